@@ -1,0 +1,16 @@
+#pragma once
+
+// The narrow layer between the program and the operating system. Each function has one
+// implementation file per system; CMake compiles only the current one.
+
+#include <QString>
+
+#include <optional>
+
+namespace zembra::platform {
+
+// Value of an environment variable; absent when it is not set. A set but empty variable
+// gives an empty text, which callers may treat differently from an absent one.
+std::optional<QString> environment(const char* name);
+
+}  // namespace zembra::platform
