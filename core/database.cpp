@@ -96,23 +96,23 @@ private:
     sqlite3_stmt* statement_;
 };
 
-// Online copy of one open database into a new file, closed in every case.
-void copy_database(sqlite3* source, const QString& target_path) {
+// Online copy of an open database into a new file; the copy is left in rollback-journal mode
+// so that it stands alone as one file.
+SqliteHandle copy_database(sqlite3* source, const QString& target_path) {
     SqliteHandle target = open_sqlite(target_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source, "main");
     if (backup == nullptr) check(target.get(), sqlite3_errcode(target.get()));
     sqlite3_backup_step(backup, -1);
     check(target.get(), sqlite3_backup_finish(backup));
+    check(target.get(), sqlite3_exec(target.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr));
+    return target;
 }
 
-bool quick_check_passes(const QString& path) {
-    SqliteHandle snapshot = open_sqlite(path, SQLITE_OPEN_READONLY);
-    Connection connection(snapshot.get());
+bool quick_check_passes(sqlite3* handle) {
+    Connection connection(handle);
     const Records result = connection.rows(QStringLiteral("PRAGMA quick_check"));
-    const bool ok = result.size() == 1 && result.front().values().size() == 1 &&
-                    result.front().values().front().toString() == u"ok";
-    connection.clear_cache();
-    return ok;
+    return result.size() == 1 && result.front().values().size() == 1 &&
+           result.front().values().front().toString() == u"ok";
 }
 
 }  // namespace
@@ -295,8 +295,8 @@ void Database::take_snapshot(int old_version) {
                              .arg(at.toString(u"yyyyMMdd_HHmmss"))
                              .arg(micros % 1000000, 6, 10, QChar(u'0'));
     const QString snapshot = folder.filePath(name);
-    copy_database(handle_.get(), snapshot);
-    if (!quick_check_passes(snapshot)) throw UserError(SNAPSHOT_NOT_VERIFIED);
+    const SqliteHandle copy = copy_database(handle_.get(), snapshot);
+    if (!quick_check_passes(copy.get())) throw UserError(SNAPSHOT_NOT_VERIFIED);
 }
 
 void Database::migrate(int to_version) {

@@ -34,6 +34,9 @@ public:
     // Null, whole numbers, flags and texts of a database row; anything else becomes text.
     static Json from_variant(const QVariant& value);
 
+    bool is_text() const { return std::holds_alternative<QString>(value_); }
+    QString text() const { return is_text() ? std::get<QString>(value_) : QString(); }
+
     // ", " between items, ": " between key and value, non-ASCII characters as they are,
     // true/false/null for flags and absent values.
     QString dump() const;

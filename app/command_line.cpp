@@ -1,0 +1,36 @@
+#include "app/command_line.h"
+
+#include "app/config.h"
+
+#include <QCommandLineParser>
+
+namespace zembra {
+namespace {
+
+// Without an application object Qt cannot know the program's name.
+QString usage(const QCommandLineParser& parser) {
+    return parser.helpText().replace(QStringLiteral("<executable_name>"), config::APP_NAME);
+}
+
+}  // namespace
+
+std::variant<CommandLine, EarlyExit> parse_command_line(const QStringList& arguments,
+                                                        const QString& default_data_dir) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(config::APP_NAME);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption data_dir(QStringLiteral("data-dir"),
+                                      QStringLiteral("Data folder of this run"),
+                                      QStringLiteral("folder"), default_data_dir);
+    parser.addOption(data_dir);
+    if (!parser.parse(arguments))
+        return EarlyExit{2, parser.errorText() + u'\n' + usage(parser)};
+    if (!parser.positionalArguments().isEmpty())
+        return EarlyExit{2, QStringLiteral("Unexpected argument: ") +
+                                parser.positionalArguments().join(u' ') + u'\n' +
+                                usage(parser)};
+    if (parser.isSet(help)) return EarlyExit{0, usage(parser)};
+    return CommandLine{parser.value(data_dir)};
+}
+
+}  // namespace zembra

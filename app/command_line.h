@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <variant>
+
+namespace zembra {
+
+struct CommandLine {
+    QString data_dir;  // the data folder of this run
+};
+
+// What the process should do instead of running: print `text` and end with `status`
+// (help: 0; an unknown option or a missing value: 2, with the usage text).
+struct EarlyExit {
+    int status;
+    QString text;
+};
+
+// Reads the arguments of ZEMBRA (the first one is the program). Parsing needs no
+// application object, so it can come first.
+std::variant<CommandLine, EarlyExit> parse_command_line(const QStringList& arguments,
+                                                        const QString& default_data_dir);
+
+}  // namespace zembra

@@ -1,0 +1,39 @@
+#include "app/cycle.h"
+
+#include "app/config.h"
+#include "core/error.h"
+#include "core/log.h"
+
+#include <QDir>
+
+namespace zembra {
+
+bool prepare_data_folder(const QString& data_dir) {
+    QDir folder(data_dir);
+    return folder.mkpath(QStringLiteral(".")) && folder.mkpath(QStringLiteral("logs"));
+}
+
+QString main_log_path(const QString& data_dir) {
+    return QDir(data_dir).filePath(QStringLiteral("logs/korva.log"));
+}
+
+int run_cycles(const QString& data_dir, const CycleBody& body, const Presenter& presenter) {
+    const QString db_path = QDir(data_dir).filePath(config::DB_NAME);
+    for (;;) {
+        int code = 0;
+        try {
+            Database db(db_path);
+            code = body(db);
+        } catch (const std::exception& error) {
+            log::failure(QStringLiteral("Startup failed"), error);
+            if (presenter.critical)
+                presenter.critical(QStringLiteral("Uygulama açılamadı: ") + failure_message(error) +
+                                   QStringLiteral("\nGünlük: ") +
+                                   QDir::toNativeSeparators(main_log_path(data_dir)));
+            return 1;
+        }
+        if (code != RESTART_CODE) return code;
+    }
+}
+
+}  // namespace zembra
