@@ -42,6 +42,10 @@ Service::Service(Database& db) : db_(db) { company_id_ = resolve_active_company(
 
 QString Service::data_folder() const { return QFileInfo(db_.path()).absolutePath(); }
 
+void Service::_sign_in(qint64 user_id) {
+    user_ = db_.one(QStringLiteral("SELECT * FROM users WHERE id=?"), {user_id});
+}
+
 // --- guards ------------------------------------------------------------------------------
 
 Record Service::require_user(bool allow_password_change) {

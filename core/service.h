@@ -46,6 +46,11 @@ public:
     const std::optional<Record>& user() const { return user_; }
     std::optional<qint64> company_id() const { return company_id_; }
 
+    // Makes the user of this id the signed-in user, after the caller has checked the
+    // credentials; `sign_out` forgets it.
+    void _sign_in(qint64 user_id);
+    void sign_out() { user_.reset(); }
+
     // --- guards ---
     Record require_user(bool allow_password_change = false);
     void admin();

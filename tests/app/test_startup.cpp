@@ -1,0 +1,183 @@
+#include "app/command_line.h"
+#include "app/config.h"
+#include "app/instance_lock.h"
+#include "core/log.h"
+
+#include <QtTest>
+
+#include <csignal>
+
+using namespace zembra;
+
+namespace {
+
+struct ProcessResult {
+    int status;
+    QString errors;
+};
+
+ProcessResult run_zembra(const QStringList& arguments,
+                         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ZEMBRA_BINARY), arguments);
+    if (!process.waitForFinished(30000)) return {-1, QStringLiteral("timeout")};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+QString read_all(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Restores an environment variable when the test ends.
+class EnvironmentGuard {
+public:
+    explicit EnvironmentGuard(const char* name)
+        : name_(name), was_set_(qEnvironmentVariableIsSet(name)), value_(qgetenv(name)) {}
+    ~EnvironmentGuard() { was_set_ ? qputenv(name_, value_) : qunsetenv(name_); }
+
+private:
+    const char* name_;
+    bool was_set_;
+    QByteArray value_;
+};
+
+}  // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void command_line_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");  // -1: runs
+        QTest::addColumn<QString>("data_dir");
+        QTest::newRow("defaults") << QStringList{"ZEMBRA"} << -1 << "/default";
+        QTest::newRow("data dir") << QStringList{"ZEMBRA", "--data-dir", "/tmp/x"} << -1 << "/tmp/x";
+        QTest::newRow("data dir with =") << QStringList{"ZEMBRA", "--data-dir=/tmp/y"} << -1 << "/tmp/y";
+        QTest::newRow("unknown option") << QStringList{"ZEMBRA", "--bogus"} << 2 << "";
+        QTest::newRow("missing value") << QStringList{"ZEMBRA", "--data-dir"} << 2 << "";
+        QTest::newRow("stray argument") << QStringList{"ZEMBRA", "extra"} << 2 << "";
+        QTest::newRow("help") << QStringList{"ZEMBRA", "--help"} << 0 << "";
+    }
+    void command_line() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, data_dir);
+        const auto parsed = parse_command_line(arguments, "/default");
+        if (status < 0) {
+            QCOMPARE(std::get<CommandLine>(parsed).data_dir, data_dir);
+        } else {
+            const auto& early = std::get<EarlyExit>(parsed);
+            QCOMPARE(early.status, status);
+            QVERIFY(early.text.contains("--data-dir"));
+            QVERIFY(early.text.contains(config::APP_NAME));
+        }
+    }
+
+    void data_dir_from_environment() {
+        EnvironmentGuard korva("KORVA_DATA_DIR"), local("LOCALAPPDATA");
+        qputenv("KORVA_DATA_DIR", "/srv/korva");
+        qputenv("LOCALAPPDATA", "/home/u/AppData/Local");
+        QCOMPARE(config::resolve_data_dir(), QStringLiteral("/srv/korva"));
+        qputenv("KORVA_DATA_DIR", "");
+        QCOMPARE(config::resolve_data_dir(), QDir::currentPath());
+        qunsetenv("KORVA_DATA_DIR");
+        QCOMPARE(config::resolve_data_dir(), QStringLiteral("/home/u/AppData/Local/KORVA-Cari"));
+        qunsetenv("LOCALAPPDATA");
+        QCOMPARE(config::resolve_data_dir(), QDir::home().filePath("KORVA-Cari"));
+    }
+
+    void log_lines_and_rotation() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("korva.log");
+        log::attach(path, 300, 2);
+        for (int i = 0; i < 20; ++i) log::info(QStringLiteral("satır %1 çğüşöı").arg(i, 2, 10, QChar('0')));
+        qWarning("qt uyarısı");
+        log::failure("User action failed", std::runtime_error("boom"));
+        log::detach();
+        log::info("dropped after detach");
+
+        QVERIFY(QFile::exists(path + ".1"));
+        QVERIFY(QFile::exists(path + ".2"));
+        QVERIFY(!QFile::exists(path + ".3"));
+        for (const QString& name : {path, path + ".1", path + ".2"})
+            QVERIFY(QFileInfo(name).size() < 300);
+        const QString current = read_all(path);
+        QVERIFY(current.contains("WARNING qt uyarısı"));
+        QVERIFY(current.contains("ERROR User action failed\nTraceback: std::runtime_error: boom"));
+        QVERIFY(!current.contains("dropped"));
+        const QString older = read_all(path + ".2");
+        QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3} INFO satır \\d\\d çğüşöı\n")
+                    .match(older).hasMatch());
+        // The newest lines are in the current file, the older ones shifted down in order.
+        QVERIFY(read_all(path + ".1").contains("satır 19"));
+    }
+
+    void lock_refuses_second_holder_and_survives_a_killed_owner() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("application.lock");
+        {
+            InstanceLock first(path), second(path);
+            QVERIFY(first.acquire());
+            QVERIFY(!second.acquire());
+        }
+        QProcess holder;
+        holder.start(QStringLiteral(LOCK_HOLDER_BINARY), {path});
+        QVERIFY(holder.waitForReadyRead(10000));
+        InstanceLock while_running(path);
+        QVERIFY(!while_running.acquire());
+        ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
+        QVERIFY(holder.waitForFinished(10000));
+        QVERIFY(QFile::exists(path));
+        InstanceLock after(path);
+        QVERIFY(after.acquire());
+    }
+
+    void program_refuses_unknown_option() {
+        const ProcessResult result = run_zembra({"--bogus"});
+        QCOMPARE(result.status, 2);
+        QVERIFY(result.errors.contains("--data-dir"));
+    }
+
+    void program_creates_data_folder_and_file() {
+        QTemporaryDir dir;
+        const QString data = dir.filePath("a/b/c");
+        QCOMPARE(run_zembra({"--data-dir", data}).status, 0);
+        QVERIFY(QFile::exists(data + "/cari.sqlite3"));
+        QVERIFY(QFile::exists(data + "/logs/korva.log"));
+    }
+
+    void program_uses_environment_data_dir() {
+        QTemporaryDir dir;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KORVA_DATA_DIR", dir.filePath("env"));
+        QCOMPARE(run_zembra({}, environment).status, 0);
+        QVERIFY(QFile::exists(dir.filePath("env/cari.sqlite3")));
+    }
+
+    void second_copy_ends_with_status_one_untouched() {
+        QTemporaryDir dir;
+        InstanceLock held(dir.filePath("application.lock"));
+        QVERIFY(held.acquire());
+        const ProcessResult result = run_zembra({"--data-dir", dir.path()});
+        QCOMPARE(result.status, 1);
+        QVERIFY(result.errors.contains("Bu veri klasörü için uygulama zaten açık. Açık pencereyi kullanın."));
+        QVERIFY(!QFile::exists(dir.filePath("cari.sqlite3")));
+    }
+
+    void newer_data_file_fails_start_with_log_path() {
+        QTemporaryDir dir;
+        QProcess::execute("sqlite3", {dir.filePath("cari.sqlite3"), "PRAGMA user_version=9;"});
+        const ProcessResult result = run_zembra({"--data-dir", dir.path()});
+        QCOMPARE(result.status, 1);
+        QVERIFY(result.errors.contains(
+            "Uygulama açılamadı: Bu veritabanı daha yeni bir uygulama sürümü gerektiriyor.\nGünlük: " +
+            dir.filePath("logs/korva.log")));
+        QVERIFY(read_all(dir.filePath("logs/korva.log")).contains("ERROR Startup failed"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "test_startup.moc"
