@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+#include <QFormLayout>
+#include <QString>
+
+namespace zembra {
+
+// The frame of every entry dialog: title, optional subtitle, a scrolling form and the buttons
+// "Kaydet" and "Vazgeç". A concrete dialog adds its rows with `field` and replaces `submit`
+// with its checks and save; a failure there is shown and the dialog stays open with its input.
+class FormDialog : public QDialog {
+    Q_OBJECT
+  public:
+    FormDialog(QWidget* parent, const QString& title, const QString& subtitle = {},
+               int width = 610);
+
+    template <typename Widget>
+    Widget* field(const QString& caption, Widget* widget) {
+        form_->addRow(caption, widget);
+        return widget;
+    }
+
+  protected:
+    virtual void submit();
+    QFormLayout* form() const { return form_; }
+
+  private:
+    QFormLayout* form_;
+};
+
+}  // namespace zembra
