@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/json.h"
 #include "core/record.h"
+#include "core/recovery.h"
 
 #include <QMap>
 #include <QString>
@@ -26,6 +27,13 @@ inline const QStringList CUSTOMER_FIELDS = {
 inline const QStringList COMPANY_SETTING_KEYS = {
     QStringLiteral("company"), QStringLiteral("address"), QStringLiteral("phone"),
     QStringLiteral("email"), QStringLiteral("tax")};
+
+// --- accounts and recovery ---
+// Refusal of a recovery-code reset once the technical-service mode has revoked the code.
+inline const QString TECH_SERVICE_REVOKED_MESSAGE = QStringLiteral(
+    "Teknik servis PIN kurtarma işlemini etkinleştirdiğiniz için önceki kurtarma kodunuz artık "
+    "geçersizdir.\n\nPIN'inizi hatırlıyorsanız normal giriş yapabilirsiniz.\nPIN'inizi "
+    "hatırlamıyorsanız KORVA Teknik Servis ile iletişime geçin.");
 
 using Settings = QMap<QString, QString>;
 using SettingValues = std::vector<std::pair<QString, QString>>;
@@ -71,6 +79,28 @@ public:
                         std::optional<qint64> id = std::nullopt, bool active = true);
     Record set_active_company(qint64 id);
 
+    // --- accounts and recovery ---
+    // Creates the first administrator while no user exists and gives its recovery code; does
+    // not sign in.
+    QString setup(const QString& username, const QString& pin);
+    Record login(const QString& username, const QString& secret);
+    void change_password(const QString& old_secret, const QString& new_pin);
+    void save_user(const QString& username, const QString& pin,
+                   const QString& role = QStringLiteral("user"),
+                   std::optional<qint64> user_id = std::nullopt, bool active = true);
+    QString issue_recovery_code();
+    Record reset_pin_with_recovery_code(const QString& username, const QString& code,
+                                        const QString& new_pin);
+    Record activate_tech_service_recovery(const QString& username);
+    QString create_tech_service_challenge(const QString& username);
+    // The user's record and the new recovery code.
+    std::pair<Record, QString> reset_pin_with_tech_service(const QString& username,
+                                                           const QString& response,
+                                                           const QString& new_pin);
+    // Responses are checked against the build's key unless another one (32 raw bytes) is set
+    // here, as tests do with a key pair of their own.
+    void set_tech_service_public_key(const QByteArray& key) { tech_service_key_ = key; }
+
 private:
     struct CachedImage {
         QString encoded;
@@ -85,6 +115,11 @@ private:
     std::optional<Record> user_;
     std::optional<qint64> company_id_;
     QMap<QString, CachedImage> image_cache_;
+
+    // --- accounts and recovery ---
+    // The active user of that name, found as at sign-in: trimmed, ASCII case ignored.
+    std::optional<Record> active_user_named(const QString& username);
+    QByteArray tech_service_key_ = recovery::tech_service_public_key();
 };
 
 }  // namespace zembra
