@@ -217,6 +217,15 @@ QVariant Connection::scalar(const QString& sql, const Params& params) {
     return code == SQLITE_ROW ? column_value(statement, 0) : QVariant();
 }
 
+void Connection::each_row(const QString& sql, const Params& params,
+                          const std::function<void(sqlite3_stmt*)>& visit) {
+    sqlite3_stmt* statement = prepared(sql, params);
+    ResetOnExit reset(statement);
+    int code;
+    while ((code = sqlite3_step(statement)) == SQLITE_ROW) visit(statement);
+    check(handle_, code);
+}
+
 void Connection::script(const QString& sql) {
     check(handle_, sqlite3_exec(handle_, sql.toUtf8().constData(), nullptr, nullptr, nullptr));
 }

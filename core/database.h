@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,6 +46,10 @@ public:
     std::optional<Record> one(const QString& sql, const Params& params = {});
     // First column of the first row, null when there is none.
     QVariant scalar(const QString& sql, const Params& params = {});
+    // Calls `visit` with the statement positioned on each result row in turn; for scans where
+    // building records would cost more than the work itself.
+    void each_row(const QString& sql, const Params& params,
+                  const std::function<void(sqlite3_stmt*)>& visit);
     // Several statements without parameters, as one text.
     void script(const QString& sql);
     int changes() const;

@@ -38,6 +38,13 @@ Json Json::from_variant(const QVariant& value) {
     }
 }
 
+Json Json::from_record(const Record& record) {
+    Object object;
+    for (qsizetype i = 0; i < record.columns().size(); ++i)
+        object.emplace_back(record.columns()[i], from_variant(record.values()[size_t(i)]));
+    return Json(std::move(object));
+}
+
 QString Json::dump() const {
     QString out;
     write(out);

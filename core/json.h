@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/record.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -33,6 +35,8 @@ public:
     static Json array(std::initializer_list<Json> items) { return Json(Array(items)); }
     // Null, whole numbers, flags and texts of a database row; anything else becomes text.
     static Json from_variant(const QVariant& value);
+    // Every column of a row, in column order.
+    static Json from_record(const Record& record);
 
     bool is_text() const { return std::holds_alternative<QString>(value_); }
     QString text() const { return is_text() ? std::get<QString>(value_) : QString(); }

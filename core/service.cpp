@@ -38,7 +38,10 @@ void _audit_row(Connection& connection, std::optional<qint64> user_id, const QSt
                      detail.is_text() ? detail.text() : detail.dump()});
 }
 
-Service::Service(Database& db) : db_(db) { company_id_ = resolve_active_company(); }
+Service::Service(Database& db) : db_(db) {
+    company_id_ = resolve_active_company();
+    db_.transaction([&](Connection& c) { _sync_due_reminders(c); });
+}
 
 QString Service::data_folder() const { return QFileInfo(db_.path()).absolutePath(); }
 

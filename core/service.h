@@ -6,6 +6,7 @@
 #include "core/recovery.h"
 
 #include <QMap>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,18 @@ inline const QString TECH_SERVICE_REVOKED_MESSAGE = QStringLiteral(
     "hatırlamıyorsanız KORVA Teknik Servis ile iletişime geçin.");
 
 using Settings = QMap<QString, QString>;
+// Card fields of a customer by name; missing ones take their defaults.
+using CustomerFields = QVariantMap;
+// One total per movement kind and "balance".
+using CustomerTotals = QMap<QString, qint64>;
+
+struct DeletePreview {
+    Record customer;
+    qint64 movements = 0;
+    qint64 reminders = 0;
+    qint64 tracking = 0;
+    qint64 balance = 0;
+};
 using SettingValues = std::vector<std::pair<QString, QString>>;
 
 // Inserts one audit row in the caller's transaction. A detail that is text is stored as it
@@ -78,6 +91,35 @@ public:
     qint64 save_company(const QString& name, const QString& description = QString(),
                         std::optional<qint64> id = std::nullopt, bool active = true);
     Record set_active_company(qint64 id);
+
+    // --- ledger: customers and movements ---
+    Record customer(qint64 customer_id);
+    qint64 save_customer(const CustomerFields& fields,
+                         std::optional<qint64> customer_id = std::nullopt);
+    DeletePreview customer_delete_preview(qint64 customer_id);
+    void delete_customer(qint64 customer_id);
+    Records movements(qint64 customer_id);
+    qint64 balance(qint64 customer_id);
+    CustomerTotals customer_totals(qint64 customer_id);
+    qint64 save_movement(qint64 customer_id, const QString& kind, qint64 amount,
+                         const QString& occurred_at, const QString& description = QString(),
+                         const std::optional<QString>& due_date = std::nullopt,
+                         std::optional<qint64> movement_id = std::nullopt,
+                         bool allow_limit = false);
+    void delete_movement(qint64 movement_id, const QString& reason);
+    Records customers(const QString& search = QString(),
+                      const QString& filter = QStringLiteral("Tümü"));
+
+    // --- ledger: collection tracking ---
+    Records collections(bool include_done = false, bool include_reminders = false);
+    void collection_action(qint64 item_id, const QString& action,
+                           const QString& value = QString());
+    Records collection_notes(qint64 item_id);
+    void apply_reminder_collection(qint64 reminder_id, qint64 collected);
+    // Brings the automatic due-date reminders of the active company, or of one customer, in
+    // line with the movements, inside the caller's transaction.
+    void _sync_due_reminders(Connection& connection,
+                             std::optional<qint64> customer_id = std::nullopt);
 
     // --- accounts and recovery ---
     // Creates the first administrator while no user exists and gives its recovery code; does

@@ -1,0 +1,125 @@
+#include "core/ledger_scan.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_set>
+
+namespace zembra::ledger {
+namespace {
+
+enum class Kind : unsigned char { Debit, Credit, Collection, Payment, Other };
+
+Kind kind_of(const unsigned char* text, int bytes) {
+    auto is = [&](const char* name) {
+        return static_cast<size_t>(bytes) == std::strlen(name) && std::memcmp(text, name, bytes) == 0;
+    };
+    if (is("Borçlandır")) return Kind::Debit;
+    if (is("Alacaklandır")) return Kind::Credit;
+    if (is("Tahsilat")) return Kind::Collection;
+    if (is("Ödeme")) return Kind::Payment;
+    return Kind::Other;
+}
+
+// Timestamps compare as their UTF-8 bytes, as in SQL; 24 bytes hold every stored form.
+using TimeKey = std::array<char, 24>;
+
+struct Entry {
+    qint64 id;
+    qint64 customer_id;
+    qint64 amount;
+    TimeKey occurred;
+    Kind kind;
+    bool dated;
+};
+
+bool before(const Entry& a, const Entry& b) {
+    if (a.customer_id != b.customer_id) return a.customer_id < b.customer_id;
+    const int order = std::memcmp(a.occurred.data(), b.occurred.data(), a.occurred.size());
+    return order != 0 ? order < 0 : a.id < b.id;
+}
+
+Entry read_entry(sqlite3_stmt* row) {
+    Entry entry{};
+    entry.id = sqlite3_column_int64(row, 0);
+    entry.customer_id = sqlite3_column_int64(row, 1);
+    const int bytes = sqlite3_column_bytes(row, 2);
+    std::memcpy(entry.occurred.data(), sqlite3_column_text(row, 2),
+                std::min<size_t>(static_cast<size_t>(bytes), entry.occurred.size()));
+    entry.kind = kind_of(sqlite3_column_text(row, 3), sqlite3_column_bytes(row, 3));
+    entry.amount = sqlite3_column_int64(row, 4);
+    entry.dated = sqlite3_column_int(row, 5) != 0;
+    return entry;
+}
+
+QString time_text(const TimeKey& key) {
+    return QString::fromUtf8(key.data(), static_cast<qsizetype>(strnlen(key.data(), key.size())));
+}
+
+// Entries must be grouped by customer and ordered by time within each customer.
+Scan settle(const std::vector<Entry>& entries) {
+    Scan scan;
+    for (size_t begin = 0; begin < entries.size();) {
+        const qint64 customer = entries[begin].customer_id;
+        size_t end = begin;
+        CustomerSums& sums = scan.sums[customer];
+        qint64 pool = 0;
+        for (; end < entries.size() && entries[end].customer_id == customer; ++end) {
+            const Entry& e = entries[end];
+            if (e.kind == Kind::Credit || e.kind == Kind::Collection) {
+                pool += e.amount;
+                sums.credit += e.amount;
+            } else if (e.kind == Kind::Debit || e.kind == Kind::Payment) {
+                sums.debit += e.amount;
+            }
+        }
+        sums.last_transaction = time_text(entries[end - 1].occurred);
+        for (size_t i = begin; i < end; ++i) {
+            const Entry& e = entries[i];
+            if (e.kind != Kind::Debit && e.kind != Kind::Payment) continue;
+            const qint64 applied = std::min(pool, e.amount);
+            pool -= applied;
+            const qint64 remaining = e.amount - applied;
+            if (e.kind == Kind::Debit && e.dated && remaining > 0)
+                scan.uncovered.push_back({e.id, customer, remaining});
+        }
+        begin = end;
+    }
+    return scan;
+}
+
+const QString COLUMNS = QStringLiteral(
+    "SELECT id, customer_id, occurred_at, kind, amount, "
+    "due_date IS NOT NULL AND due_date <> '' FROM movements ");
+
+}  // namespace
+
+Scan scan_company(Connection& connection, qint64 company_id) {
+    std::unordered_set<qint64> members;
+    connection.each_row(QStringLiteral("SELECT id FROM customers WHERE company_id=?"),
+                        {company_id},
+                        [&](sqlite3_stmt* row) { members.insert(sqlite3_column_int64(row, 0)); });
+    // Reading in table order and sorting in memory avoids the scattered page reads that
+    // following the customer index through a large file costs.
+    std::vector<Entry> entries;
+    connection.each_row(COLUMNS + QStringLiteral("NOT INDEXED WHERE deleted_at IS NULL"), {},
+                        [&](sqlite3_stmt* row) {
+                            if (members.count(sqlite3_column_int64(row, 1)))
+                                entries.push_back(read_entry(row));
+                        });
+    std::sort(entries.begin(), entries.end(), before);
+    return settle(entries);
+}
+
+Scan scan_customer(Connection& connection, qint64 customer_id) {
+    std::vector<Entry> entries;
+    connection.each_row(COLUMNS + QStringLiteral("WHERE customer_id=? AND deleted_at IS NULL "
+                                                 "ORDER BY occurred_at, id"),
+                        {customer_id},
+                        [&](sqlite3_stmt* row) { entries.push_back(read_entry(row)); });
+    return settle(entries);
+}
+
+}  // namespace zembra::ledger

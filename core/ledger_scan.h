@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/database.h"
+
+#include <QString>
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+// One pass over the live movements of a company or of one customer: the totals per customer
+// and the set-off of credits against the oldest debits.
+namespace zembra::ledger {
+
+struct CustomerSums {
+    qint64 debit = 0;   // "Borçlandır" + "Ödeme"
+    qint64 credit = 0;  // "Alacaklandır" + "Tahsilat"
+    QString last_transaction;
+};
+
+// A dated "Borçlandır" that the customer's credits do not cover in full.
+struct Uncovered {
+    qint64 movement_id;
+    qint64 customer_id;
+    qint64 remaining;
+};
+
+struct Scan {
+    std::unordered_map<qint64, CustomerSums> sums;
+    std::vector<Uncovered> uncovered;
+};
+
+// Every customer of the company.
+Scan scan_company(Connection& connection, qint64 company_id);
+// One customer; the set-off is per customer, so its results equal the company scan's.
+Scan scan_customer(Connection& connection, qint64 customer_id);
+
+}  // namespace zembra::ledger

@@ -1,0 +1,158 @@
+#include "core/clock.h"
+#include "core/error.h"
+#include "core/ledger_scan.h"
+#include "core/service.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace zembra {
+namespace {
+
+const QString PLAN_NOT_FOUND = QStringLiteral("Tahsilat planı bulunamadı.");
+const QStringList ACTIONS = {QStringLiteral("Arandı"), QStringLiteral("Not"),
+                             QStringLiteral("Ertele"), QStringLiteral("Tamamlandı"),
+                             QStringLiteral("Yeniden aç")};
+
+const QString DEBIT_ITEM_SQL = QStringLiteral(
+    "SELECT m.*, c.title, c.phone, s.postponed_to, COALESCE(s.done, 0) AS done, "
+    "COALESCE(s.last_note, '') AS last_note, 0 AS remaining, '' AS effective_due, "
+    "0 AS late_days FROM movements m JOIN customers c ON c.id=m.customer_id "
+    "LEFT JOIN collection_state s ON s.movement_id=m.id WHERE m.id=?");
+
+const QString PLAN_ITEMS_SQL = QStringLiteral(
+    "SELECT -r.id AS id, r.customer_id, r.expected_amount, r.event_at, c.title, c.phone, "
+    "s.postponed_to, COALESCE(s.done, 0) AS done, COALESCE(s.last_note, '') AS last_note, "
+    "COALESCE(r.expected_amount, 0) AS remaining, '' AS effective_due, 0 AS late_days "
+    "FROM reminders r JOIN customers c ON c.id=r.customer_id "
+    "LEFT JOIN reminder_collection_state s ON s.reminder_id=r.id "
+    "WHERE r.movement_id IS NULL AND r.is_collection=1 AND r.deleted_at IS NULL "
+    "AND c.company_id=? AND COALESCE(r.expected_amount, 0) > 0 AND (? OR COALESCE(s.done, 0)=0)");
+
+// Sets effective_due (the postponed date, else `due`) and late_days, never below 0.
+void date_item(Record& item, const QString& due, const QDate& today) {
+    const QString postponed = item.text(QStringLiteral("postponed_to"));
+    const QString effective = postponed.isEmpty() ? due : postponed;
+    item.set(QStringLiteral("effective_due"), effective);
+    const QDate date = QDate::fromString(effective, Qt::ISODate);
+    const qint64 late = date.isValid() ? std::max<qint64>(0, date.daysTo(today)) : 0;
+    item.set(QStringLiteral("late_days"), late);
+}
+
+bool is_iso_date(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return form.match(text).hasMatch() && QDate::fromString(text, Qt::ISODate).isValid();
+}
+
+QString note_text(const QString& action, const QString& value) {
+    QString text = action + QStringLiteral(": ") + value;
+    while (text.endsWith(u':') || text.endsWith(u' ')) text.chop(1);
+    return text;
+}
+
+}  // namespace
+
+Records Service::collections(bool include_done, bool include_reminders) {
+    if (!company_id_) return {};
+    Connection& c = db_.connection();
+    const QDate today = clock::now().date();
+    Records items;
+    for (const ledger::Uncovered& debt : ledger::scan_company(c, *company_id_).uncovered) {
+        std::optional<Record> item = c.one(DEBIT_ITEM_SQL, {debt.movement_id});
+        if (!item || (!include_done && item->integer(QStringLiteral("done")) != 0)) continue;
+        item->set(QStringLiteral("remaining"), debt.remaining);
+        date_item(*item, item->text(QStringLiteral("due_date")), today);
+        items.push_back(std::move(*item));
+    }
+    if (include_reminders) {
+        for (Record& plan : c.rows(PLAN_ITEMS_SQL, {*company_id_, include_done})) {
+            date_item(plan, plan.text(QStringLiteral("event_at")).left(10), today);
+            items.push_back(std::move(plan));
+        }
+    }
+    std::sort(items.begin(), items.end(), [](const Record& a, const Record& b) {
+        const QString da = a.text(QStringLiteral("effective_due"));
+        const QString db = b.text(QStringLiteral("effective_due"));
+        return da != db ? da < db : a.integer(QStringLiteral("id")) < b.integer(QStringLiteral("id"));
+    });
+    return items;
+}
+
+void Service::collection_action(qint64 item_id, const QString& action, const QString& value) {
+    const Record user = require_user();
+    if (!ACTIONS.contains(action)) throw UserError(QStringLiteral("Geçersiz işlem."));
+    if (action == u"Ertele" && !is_iso_date(value))
+        throw UserError(QStringLiteral("Erteleme için geçerli bir tarih girin."));
+    if (action == u"Not" && value.trimmed().isEmpty())
+        throw UserError(QStringLiteral("Not boş olamaz."));
+    const QString note = note_text(action, value);
+    const bool plan = item_id < 0;
+    const qint64 id = plan ? -item_id : item_id;
+    const QString state = plan ? QStringLiteral("reminder_collection_state")
+                               : QStringLiteral("collection_state");
+    const QString key = plan ? QStringLiteral("reminder_id") : QStringLiteral("movement_id");
+    const QString notes = plan ? QStringLiteral("reminder_collection_notes")
+                               : QStringLiteral("collection_notes");
+
+    db_.transaction([&](Connection& c) {
+        const QString exists =
+            plan ? QStringLiteral("SELECT 1 FROM reminders r JOIN customers c ON c.id=r.customer_id "
+                                  "WHERE r.id=? AND r.is_collection=1 AND r.deleted_at IS NULL "
+                                  "AND c.company_id IS ?")
+                 : QStringLiteral("SELECT 1 FROM movements m JOIN customers c ON c.id=m.customer_id "
+                                  "WHERE m.id=? AND m.kind='Borçlandır' AND m.deleted_at IS NULL "
+                                  "AND c.company_id IS ?");
+        if (c.scalar(exists, {id, company_id_ ? QVariant(*company_id_) : QVariant()}).isNull())
+            throw UserError(PLAN_NOT_FOUND);
+        // Table and column names come from the fixed pairs above, never from outside text.
+        c.exec(QStringLiteral("INSERT OR IGNORE INTO %1(%2) VALUES(?)").arg(state, key), {id});
+        if (action == u"Ertele")
+            c.exec(QStringLiteral("UPDATE %1 SET postponed_to=? WHERE %2=?").arg(state, key), {value, id});
+        else if (action == u"Tamamlandı" || action == u"Yeniden aç")
+            c.exec(QStringLiteral("UPDATE %1 SET done=? WHERE %2=?").arg(state, key),
+                   {action == u"Tamamlandı" ? 1 : 0, id});
+        c.exec(QStringLiteral("UPDATE %1 SET last_note=? WHERE %2=?").arg(state, key), {note, id});
+        c.exec(QStringLiteral("INSERT INTO %1(%2, note, user_id, created_at) VALUES(?, ?, ?, ?)")
+                   .arg(notes, key),
+               {id, note, user[QStringLiteral("id")], now()});
+        audit(c, action, state, id, Json(value));
+    });
+}
+
+Records Service::collection_notes(qint64 item_id) {
+    if (!company_id_) return {};
+    const bool plan = item_id < 0;
+    return db_.rows(
+        plan ? QStringLiteral("SELECT n.*, u.username FROM reminder_collection_notes n "
+                              "JOIN reminders r ON r.id=n.reminder_id "
+                              "JOIN customers c ON c.id=r.customer_id "
+                              "LEFT JOIN users u ON u.id=n.user_id "
+                              "WHERE n.reminder_id=? AND c.company_id=? ORDER BY n.created_at, n.id")
+             : QStringLiteral("SELECT n.*, u.username FROM collection_notes n "
+                              "JOIN movements m ON m.id=n.movement_id "
+                              "JOIN customers c ON c.id=m.customer_id "
+                              "LEFT JOIN users u ON u.id=n.user_id "
+                              "WHERE n.movement_id=? AND c.company_id=? ORDER BY n.created_at, n.id"),
+        {plan ? -item_id : item_id, *company_id_});
+}
+
+void Service::apply_reminder_collection(qint64 reminder_id, qint64 collected) {
+    require_user();
+    if (collected <= 0) throw UserError(QStringLiteral("Geçerli bir tahsilat tutarı gerekli."));
+    db_.transaction([&](Connection& c) {
+        const auto plan = c.one(QStringLiteral(
+            "SELECT r.expected_amount FROM reminders r JOIN customers c ON c.id=r.customer_id "
+            "WHERE r.id=? AND r.is_collection=1 AND r.deleted_at IS NULL AND c.company_id IS ?"),
+            {reminder_id, company_id_ ? QVariant(*company_id_) : QVariant()});
+        if (!plan) throw UserError(PLAN_NOT_FOUND);
+        const qint64 remaining =
+            std::max<qint64>(0, plan->integer(QStringLiteral("expected_amount")) - collected);
+        c.exec(QStringLiteral("UPDATE reminders SET expected_amount=? WHERE id=?"),
+               {remaining, reminder_id});
+        audit(c, QStringLiteral("Tahsilat takip tutarı güncellendi"), QStringLiteral("reminders"),
+              reminder_id, Json::object({{"collected", collected}, {"remaining", remaining}}));
+    });
+}
+
+}  // namespace zembra

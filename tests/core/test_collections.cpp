@@ -1,0 +1,271 @@
+#include "support/ledger_fixture.h"
+
+#include <QtTest>
+
+using namespace zembra;
+using namespace zembra::testing;
+
+namespace {
+
+const QString DEBIT = QStringLiteral("Borçlandır");
+const QString COLLECTED = QStringLiteral("Tahsilat");
+const QString PAID_OUT = QStringLiteral("Ödeme");
+
+}  // namespace
+
+class TestCollections : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LedgerFixture> f;
+    qint64 customer_ = 0;
+
+    Records open_items() { return f->service->collections(); }
+    Record reminder_of(qint64 movement_id) {
+        return *f->db->one("SELECT * FROM reminders WHERE movement_id=?", {movement_id});
+    }
+    qint64 dated(qint64 amount, const QString& due, const QString& at = "2024-01-10T10:00:00") {
+        return f->move(customer_, DEBIT, amount, at, due);
+    }
+    qint64 plan(qint64 expected, const QString& event_at) {
+        return f->db->transaction([&](Connection& c) {
+            return c.insert("INSERT INTO reminders(customer_id, title, event_at, notify_at, user_id, "
+                            "created_at, expected_amount, is_collection) VALUES(?, 'Ödeme sözü', ?, ?, ?, 'x', ?, 1)",
+                            {customer_, event_at, event_at, f->user_id, expected});
+        });
+    }
+
+private slots:
+    void init() {
+        f = std::make_unique<LedgerFixture>();
+        customer_ = f->customer("Tahsil Edilecek", {{"phone", "0212 000"}});
+    }
+    void cleanup() { f.reset(); }
+
+    void credits_pay_the_oldest_debits_first() {
+        dated(10000, "2024-03-01", "2024-01-01T10:00:00");
+        const qint64 second = dated(5000, "2024-04-01", "2024-01-02T10:00:00");
+        f->move(customer_, COLLECTED, 12000, "2024-01-03T10:00:00");
+        const Records items = open_items();
+        QCOMPARE(items.size(), size_t(1));
+        QCOMPARE(items[0].integer("id"), second);
+        QCOMPARE(items[0].integer("remaining"), 3000);
+        QCOMPARE(items[0].text("title"), QStringLiteral("Tahsil Edilecek"));
+        QCOMPARE(items[0].text("phone"), QStringLiteral("0212 000"));
+        QCOMPARE(items[0].text("effective_due"), QStringLiteral("2024-04-01"));
+        QCOMPARE(items[0].integer("late_days"), 0);
+        QCOMPARE(items[0].integer("done"), 0);
+    }
+
+    void undated_and_paid_out_debits_take_their_share_data() {
+        QTest::addColumn<QString>("first_kind");
+        QTest::newRow("undated debit") << DEBIT;
+        QTest::newRow("payment out") << PAID_OUT;
+    }
+    void undated_and_paid_out_debits_take_their_share() {
+        QFETCH(QString, first_kind);
+        f->move(customer_, first_kind, 8000, "2024-01-01T10:00:00");
+        const qint64 later = dated(5000, "2024-02-01", "2024-01-02T10:00:00");
+        f->move(customer_, COLLECTED, 9000, "2024-01-05T10:00:00");
+        const Records items = open_items();
+        QCOMPARE(items.size(), size_t(1));
+        QCOMPARE(items[0].integer("id"), later);
+        QCOMPARE(items[0].integer("remaining"), 4000);
+        QCOMPARE(items[0].integer("late_days"), 43);  // 1 February to 15 March 2024
+    }
+
+    void follow_up_actions() {
+        const qint64 id = dated(10000, "2024-04-01");
+        f->service->collection_action(id, "Arandı");
+        f->service->collection_action(id, "Ertele", "2024-03-10");
+        Record item = open_items().front();
+        QCOMPARE(item.text("due_date"), QStringLiteral("2024-04-01"));
+        QCOMPARE(item.text("effective_due"), QStringLiteral("2024-03-10"));
+        QCOMPARE(item.integer("late_days"), 5);
+        QCOMPARE(item.text("last_note"), QStringLiteral("Ertele: 2024-03-10"));
+
+        f->service->collection_action(id, "Tamamlandı");
+        QVERIFY(open_items().empty());
+        QCOMPARE(f->service->collections(true).size(), size_t(1));
+        QCOMPARE(f->service->balance(customer_), 10000);
+        QCOMPARE(reminder_of(id).integer("done"), 0);  // the debt is still open
+        f->service->collection_action(id, "Yeniden aç");
+        f->service->collection_action(id, "Not", "Cuma günü arayacak");
+
+        QStringList notes;
+        for (const Record& note : f->service->collection_notes(id)) {
+            notes << note.text("note");
+            QCOMPARE(note.text("username"), QStringLiteral("yonetici"));
+        }
+        QCOMPARE(notes, QStringList({"Arandı", "Ertele: 2024-03-10", "Tamamlandı", "Yeniden aç",
+                                     "Not: Cuma günü arayacak"}));
+        const Record audit = *f->db->one("SELECT * FROM audit WHERE action='Ertele'");
+        QCOMPARE(audit.text("entity"), QStringLiteral("collection_state"));
+        QCOMPARE(audit.text("entity_id"), QString::number(id));
+        QCOMPARE(audit.text("detail"), QStringLiteral("2024-03-10"));
+    }
+
+    void follow_up_refusals_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("credit_item");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown action") << "Sil" << "" << false << "Geçersiz işlem.";
+        QTest::newRow("blank note") << "Not" << "   " << false << "Not boş olamaz.";
+        QTest::newRow("postpone without date") << "Ertele" << "yarın" << false
+                                               << "Erteleme için geçerli bir tarih girin.";
+        QTest::newRow("postpone to no such day") << "Ertele" << "2024-02-30" << false
+                                                 << "Erteleme için geçerli bir tarih girin.";
+        QTest::newRow("credit movement") << "Arandı" << "" << true << "Tahsilat planı bulunamadı.";
+    }
+    void follow_up_refusals() {
+        QFETCH(QString, action);
+        QFETCH(QString, value);
+        QFETCH(bool, credit_item);
+        QFETCH(QString, message);
+        const qint64 id = credit_item ? f->move(customer_, COLLECTED, 100) : dated(100, "2024-04-01");
+        const int audits = f->count("SELECT COUNT(*) FROM audit");
+        QCOMPARE(refusal_of([&] { f->service->collection_action(id, action, value); }), message);
+        QCOMPARE(f->count("SELECT COUNT(*) FROM audit"), audits);
+        QCOMPARE(f->count("SELECT COUNT(*) FROM collection_state"), 0);
+    }
+
+    void plans_are_items_with_negative_ids() {
+        const qint64 debit = dated(10000, "2024-03-20");
+        const qint64 promise = plan(50000, "2024-03-20T15:00:00");
+        plan(0, "2024-03-01T15:00:00");  // nothing expected: no item
+        const Records items = f->service->collections(false, true);
+        QCOMPARE(items.size(), size_t(2));
+        QCOMPARE(items[0].integer("id"), -promise);  // plans first on the same date
+        QCOMPARE(items[0].integer("remaining"), 50000);
+        QCOMPARE(items[0].text("effective_due"), QStringLiteral("2024-03-20"));
+        QCOMPARE(items[1].integer("id"), debit);
+        QCOMPARE(f->service->collections().size(), size_t(1));  // plans only when asked
+
+        f->service->collection_action(-promise, "Arandı", "sözü tekrarladı");
+        QCOMPARE(f->service->collection_notes(-promise).size(), size_t(1));
+        QCOMPARE(f->db->one("SELECT entity FROM audit WHERE action='Arandı'")->text("entity"),
+                 QStringLiteral("reminder_collection_state"));
+
+        QCOMPARE(refusal_of([&] { f->service->apply_reminder_collection(promise, 0); }),
+                 QStringLiteral("Geçerli bir tahsilat tutarı gerekli."));
+        f->service->apply_reminder_collection(promise, 70000);
+        QCOMPARE(f->db->one("SELECT expected_amount FROM reminders WHERE id=?", {promise})->integer("expected_amount"), 0);
+        QCOMPARE(f->db->one("SELECT detail FROM audit WHERE action='Tahsilat takip tutarı güncellendi'")->text("detail"),
+                 QStringLiteral("{\"collected\": 70000, \"remaining\": 0}"));
+        QCOMPARE(f->service->collections(true, true).size(), size_t(1));
+    }
+
+    void other_company_items_are_out_of_reach() {
+        const qint64 id = dated(100, "2024-04-01");
+        f->service->collection_action(id, "Arandı");
+        f->service->set_active_company(f->service->save_company("Şube"));
+        QVERIFY(f->service->collections(true, true).empty());
+        QVERIFY(f->service->collection_notes(id).empty());
+        QCOMPARE(refusal_of([&] { f->service->collection_action(id, "Arandı"); }),
+                 QStringLiteral("Tahsilat planı bulunamadı."));
+    }
+
+    void automatic_reminder_mirrors_the_debit() {
+        const qint64 id = f->service->save_movement(customer_, DEBIT, 1250050, "2024-03-01T09:00:00",
+                                                    "Fatura 7", QString("2024-03-05"));
+        const Record reminder = reminder_of(id);
+        QCOMPARE(reminder.text("title"), QStringLiteral("Vade • Tahsil Edilecek"));
+        QCOMPARE(reminder.text("description"),
+                 QStringLiteral("Cari: Tahsil Edilecek\nTutar: 12.500,50 TL\nKalan: 12.500,50 TL\n"
+                                "Vade: 05.03.2024\nAçıklama: Fatura 7\nHareket No: %1").arg(id));
+        QCOMPARE(reminder.text("event_at"), QStringLiteral("2024-03-05T09:00:00"));
+        QCOMPARE(reminder.text("notify_at"), QStringLiteral("2024-03-05T09:00:00"));
+        QCOMPARE(reminder.text("priority"), QStringLiteral("Normal"));
+        QCOMPARE(reminder.integer("expected_amount"), 1250050);
+        QCOMPARE(reminder.integer("user_id"), f->user_id);
+        QCOMPARE(reminder.integer("done"), 0);
+        QCOMPARE(f->db->one("SELECT detail FROM audit WHERE action='Otomatik vade hatırlatması oluşturuldu'")
+                     ->text("detail"), QStringLiteral("{\"movement_id\": %1}").arg(id));
+    }
+
+    void payment_closes_and_its_deletion_reopens() {
+        const qint64 id = dated(10000, "2024-03-01");
+        const qint64 payment = f->move(customer_, COLLECTED, 10000, "2024-02-01T10:00:00");
+        QVERIFY(open_items().empty());
+        Record reminder = reminder_of(id);
+        QCOMPARE(reminder.integer("done"), 1);
+        QCOMPARE(reminder.integer("auto_closed"), 1);
+        QCOMPARE(reminder.integer("expected_amount"), 0);
+        QVERIFY(reminder.text("description").contains("Kalan: 0,00 TL"));
+
+        f->service->delete_movement(payment, "iade edildi");
+        QCOMPARE(open_items().front().integer("remaining"), 10000);
+        reminder = reminder_of(id);
+        QCOMPARE(reminder.integer("done"), 0);
+        QCOMPARE(reminder.integer("auto_closed"), 0);
+        QCOMPARE(reminder.integer("expected_amount"), 10000);
+    }
+
+    void new_due_date_rearms_a_deleted_or_completed_reminder_data() {
+        QTest::addColumn<QString>("user_change");
+        QTest::newRow("deleted") << "UPDATE reminders SET deleted_at='2024-03-02T10:00:00'";
+        QTest::newRow("completed") << "UPDATE reminders SET done=1";
+        QTest::newRow("snoozed") << "UPDATE reminders SET notify_at='2024-03-08T10:00:00'";
+    }
+    void new_due_date_rearms_a_deleted_or_completed_reminder() {
+        QFETCH(QString, user_change);
+        const qint64 id = dated(10000, "2024-03-01");
+        const Record before = reminder_of(id);
+        f->db->connection().exec(user_change);
+        const Record changed = reminder_of(id);
+
+        // Unrelated changes of the customer keep the user's choice while the date stays.
+        f->move(customer_, DEBIT, 300);
+        f->service->save_customer({{"title", "Tahsil Edilecek"}}, customer_);
+        f->restart();
+        const Record kept = reminder_of(id);
+        QCOMPARE(kept.text("deleted_at"), changed.text("deleted_at"));
+        QCOMPARE(kept.integer("done"), changed.integer("done"));
+        QCOMPARE(kept.text("notify_at"), changed.text("notify_at"));
+
+        f->service->save_movement(customer_, DEBIT, 10000, "2024-01-10T10:00:00", "", QString("2024-03-20"), id);
+        QCOMPARE(f->count("SELECT COUNT(*) FROM reminders WHERE movement_id=?", {id}), 1);
+        const Record rearmed = reminder_of(id);
+        QCOMPARE(rearmed.integer("id"), before.integer("id"));
+        QVERIFY(rearmed.is_null("deleted_at"));
+        QCOMPARE(rearmed.integer("done"), 0);
+        QCOMPARE(rearmed.text("notify_at"), QStringLiteral("2024-03-20T09:00:00"));
+        QCOMPARE(rearmed.text("source_due_date"), QStringLiteral("2024-03-20"));
+        QVERIFY(rearmed.text("description").contains("Vade: 20.03.2024"));
+    }
+
+    void debit_that_no_longer_qualifies_closes_its_reminder_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("deleted") << "delete";
+        QTest::newRow("due date removed") << "undate";
+        QTest::newRow("kind changed") << "kind";
+    }
+    void debit_that_no_longer_qualifies_closes_its_reminder() {
+        QFETCH(QString, change);
+        const qint64 id = dated(10000, "2024-03-01");
+        if (change == "delete")
+            f->service->delete_movement(id, "yanlış");
+        else
+            f->service->save_movement(customer_, change == "kind" ? PAID_OUT : DEBIT, 10000,
+                                      "2024-01-10T10:00:00", "", QString(), id);
+        const Record reminder = reminder_of(id);
+        QCOMPARE(reminder.integer("done"), 1);
+        QCOMPARE(reminder.integer("auto_closed"), 1);
+        QCOMPARE(reminder.integer("expected_amount"), 0);
+        QCOMPARE(f->count("SELECT COUNT(*) FROM audit WHERE action='Vade hatırlatması pasifleştirildi'"), 1);
+        f->restart();  // closing is written once
+        QCOMPARE(f->count("SELECT COUNT(*) FROM audit WHERE action='Vade hatırlatması pasifleştirildi'"), 1);
+    }
+
+    void renaming_the_customer_updates_reminder_texts() {
+        const qint64 id = dated(10000, "2024-03-01");
+        f->service->save_customer({{"title", "Yeni Ünvan"}}, customer_);
+        QCOMPARE(reminder_of(id).text("title"), QStringLiteral("Vade • Yeni Ünvan"));
+        QCOMPARE(f->count("SELECT COUNT(*) FROM audit WHERE action='Otomatik vade hatırlatması güncellendi'"), 1);
+        f->restart();  // nothing left to change
+        QCOMPARE(f->count("SELECT COUNT(*) FROM audit WHERE action='Otomatik vade hatırlatması güncellendi'"), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCollections)
+#include "test_collections.moc"
