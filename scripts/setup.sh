@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsqlite3-dev sqlite3 libssl-dev zlib1g-dev libxlsxwriter-dev libminizip-dev
     fonts-liberation2 xvfb xauth
+    python3-openpyxl
 )
 
 missing=()

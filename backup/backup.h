@@ -1,0 +1,67 @@
+#pragma once
+
+#include "backup/folders.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace zembra {
+
+class Connection;
+class Service;
+
+inline const QString AUTO_DB_PREFIX = QStringLiteral("KORVA_CARI_OTOMATIK");
+inline const QString AUTO_EXCEL_PREFIX = QStringLiteral("KORVA_CARI_EXCEL_OTOMATIK");
+inline const QString MANUAL_EXCEL_PREFIX = QStringLiteral("KORVA_CARI_EXCEL_MANUEL");
+inline const QString DEFAULT_DB_PREFIX = QStringLiteral("KORVA_CARI");
+inline const QString FALLBACK_SUFFIX = QStringLiteral("_YEREL");
+inline constexpr int MAX_AUTO_DB_BACKUPS = 30;
+inline constexpr int MAX_AUTO_EXCEL_BACKUPS = 4;
+inline constexpr qint64 WEEKLY_EXCEL_INTERVAL_DAYS = 7;
+
+// Checked copies of the data file: the backup folder with its fallback, rotation, restore and
+// the daily and weekly automatic copies.
+class Backups {
+  public:
+    // `program_folder` is where the executable of a packaged build lies; absent in a
+    // development run.
+    explicit Backups(Service& service,
+                     std::optional<QString> program_folder = folders::packaged_program_folder());
+
+    QString folder();
+    void set_folder(const QString& folder);
+    QString validate(const QString& path) const;
+    // Writes one copy. A given `folder` is an explicit target, with no fallback when it cannot
+    // be written. `automatic` copies are taken by the program on its own and need any signed-in
+    // user; `system` copies are taken while nobody is signed in (before a PIN reset).
+    QString create(const std::optional<QString>& folder = std::nullopt,
+                   const QString& prefix = DEFAULT_DB_PREFIX, bool automatic = false,
+                   bool system = false);
+    QString restore(const QString& source);
+    std::optional<QString> daily();
+
+    QString excel_folder();
+    QString create_excel(bool automatic);
+    std::optional<QString> weekly_excel();
+
+    // Warning of the last `create`: set when the copy went to the fallback folder.
+    const QString& last_warning() const { return last_warning_; }
+
+  private:
+    QString data_folder() const;
+    QString default_folder();
+    QString stored_setting(const QString& key);
+    static void store_setting(Connection& c, const QString& key, const QString& value);
+    QString write_backup(const QString& folder, const QString& prefix);
+    QString write_fallback(const QString& folder, const QString& prefix, const QString& failure);
+    void record_backup(const QString& file, bool automatic);
+    void stage_and_copy(const QString& source);
+
+    Service& service_;
+    std::optional<QString> program_folder_;
+    std::optional<QString> default_folder_;
+    QString last_warning_;
+};
+
+}  // namespace zembra

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace zembra::folders {
+
+// True when `path` lies inside one of the system's program or Windows folders (the
+// environment's ProgramFiles, ProgramFiles(x86), ProgramW6432 and WINDIR), compared by whole
+// path components without regard to letter case. Such a folder is never a default backup
+// folder: an installation there is read-only for ordinary users, or redirected.
+bool is_protected(const QString& path);
+
+// The folder of the running executable in a packaged build; absent in a development run,
+// whose executable lies in a build tree.
+std::optional<QString> packaged_program_folder();
+
+}  // namespace zembra::folders

@@ -1,0 +1,252 @@
+#include "fixtures.h"
+
+using namespace backup_test;
+
+namespace {
+
+const QString NOT_FOUND = QStringLiteral("Yedek dosyası bulunamadı veya geçersiz.");
+const QString INTEGRITY = QStringLiteral("Yedek bütünlük kontrolü başarısız.");
+const QString VERSION = QStringLiteral("Yedek sürümü bu uygulama ile uyumlu değil.");
+const QString STRUCTURE = QStringLiteral("Yedek ZEMBRA veritabanı yapısında değil.");
+const QString SCHEMA =
+    QStringLiteral("Yedek tablo kısıtları veya indeksleri uygulama şemasıyla uyuşmuyor.");
+const QString FOREIGN_KEYS = QStringLiteral("Yedekte ilişkisel bütünlük hatası var.");
+const QString NO_ADMIN = QStringLiteral("Yedekte etkin yönetici bulunmuyor.");
+const QString FINANCIAL = QStringLiteral("Yedekte geçersiz finansal kayıt var.");
+const QString PASSWORDS = QStringLiteral("Yedekte geçersiz kullanıcı şifresi kaydı var.");
+const QString IMAGE_TOO_LARGE = QStringLiteral("Yedekteki görsel verisi aşırı büyük.");
+const QString IMAGE_NOT_BASE64 =
+    QStringLiteral("Yedekteki görsel verisi geçerli Base64 metni değil.");
+const QString UNREADABLE = QStringLiteral("Bozuk veya okunamayan SQLite yedeği.");
+const QString ACCEPTED = QStringLiteral("(no refusal)");
+
+// Enough rows for the file to span many pages, so that damage in its middle hits data.
+QString many_customers() {
+    QString sql = QStringLiteral("BEGIN;");
+    for (int i = 2; i <= 400; ++i)
+        sql += QStringLiteral(
+                   "INSERT INTO customers(code, title, created_at) "
+                   "VALUES('K%1', 'Müşteri %1 %2', '2020-01-01T00:00:00');")
+                   .arg(i)
+                   .arg(QString(40, u'x'));
+    return sql + QStringLiteral("COMMIT;");
+}
+
+void sound_file(const QString& path, const QString& extra = {}) {
+    make_file_at_version(path, SCHEMA_VERSION, sound_rows(SCHEMA_VERSION) + extra);
+}
+
+// The migrations with one statement's text replaced.
+std::map<int, QStringList> migrations_with(int version, int index, const QString& statement) {
+    std::map<int, QStringList> changed = MIGRATIONS;
+    changed[version][index] = statement;
+    return changed;
+}
+
+void make_case(const QString& name, const QString& path) {
+    if (name == u"missing file") return;
+    if (name == u"99 bytes") {
+        sound_file(path + ".full");
+        write_bytes(path, file_bytes(path + ".full").left(99));
+    } else if (name == u"text file") {
+        write_bytes(path,
+                    QByteArray("Bu bir yedek değil, yalnızca bir metin dosyası.\n").repeated(10));
+    } else if (name == u"truncated") {
+        sound_file(path + ".full", many_customers());
+        const QByteArray full = file_bytes(path + ".full");
+        write_bytes(path, full.left(full.size() / 2));
+    } else if (name == u"bit flipped") {
+        sound_file(path, many_customers());
+        QByteArray bytes = file_bytes(path);
+        for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
+            bytes[i] = char(~bytes[i]);
+        write_bytes(path, bytes);
+    } else if (name == u"index out of step") {
+        // The index keeps its entries by title while its stored definition says by code.
+        sound_file(path,
+                   "PRAGMA writable_schema=ON; UPDATE sqlite_master SET "
+                   "sql='CREATE INDEX idx_customer_title ON customers(code)' "
+                   "WHERE name='idx_customer_title';");
+    } else if (name == u"version 0") {
+        sound_file(path, "PRAGMA user_version=0;");
+    } else if (name == u"version 9") {
+        sound_file(path, "PRAGMA user_version=9;");
+    } else if (name == u"another program") {
+        SqliteHandle h = open_sqlite(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        Connection c(h.get());
+        c.script(
+            "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT);"
+            "INSERT INTO notes(body) VALUES('alışveriş listesi'), ('toplantı');"
+            "PRAGMA user_version=3;");
+    } else if (name == u"column missing") {
+        make_file_at_version(
+            path, 1, {},
+            migrations_with(1, 7,
+                            "CREATE TABLE audit ( id INTEGER PRIMARY KEY, at TEXT NOT NULL, "
+                            "user_id INTEGER REFERENCES users(id), action TEXT NOT NULL, "
+                            "entity TEXT NOT NULL, entity_id TEXT )"));
+    } else if (name == u"extra index") {
+        sound_file(path, "CREATE INDEX idx_customer_code ON customers(code);");
+    } else if (name == u"changed constraint") {
+        QString customers = MIGRATIONS.at(1)[1];
+        customers.replace("CHECK(credit_limit >= 0)", "CHECK(credit_limit >= -100)");
+        make_file_at_version(path, SCHEMA_VERSION, sound_rows(SCHEMA_VERSION),
+                             migrations_with(1, 1, customers));
+    } else if (name == u"trigger") {
+        sound_file(path, "CREATE TRIGGER keep AFTER DELETE ON customers BEGIN SELECT 1; END;");
+    } else if (name == u"foreign key broken") {
+        sound_file(path,
+                   "INSERT INTO movements(customer_id, occurred_at, kind, amount, user_id, "
+                   "created_at) VALUES(77, '2020-03-01T00:00:00', 'Tahsilat', 5, 1, "
+                   "'2020-03-01T00:00:00');");
+    } else if (name == u"only admin inactive") {
+        sound_file(path, "UPDATE users SET active=0;");
+    } else if (name == u"amount 0" || name == u"fifth kind" || name == u"amount as real") {
+        const QString row = name == u"amount 0"     ? "'Tahsilat', 0"
+                            : name == u"fifth kind" ? "'Hediye', 100"
+                                                    : "'Tahsilat', 12.5";
+        sound_file(path, QStringLiteral("PRAGMA ignore_check_constraints=ON;"
+                                        "INSERT INTO movements(customer_id, occurred_at, kind, "
+                                        "amount, user_id, created_at) VALUES(1, "
+                                        "'2020-03-01T00:00:00', %1, 1, '2020-03-01T00:00:00');")
+                             .arg(row));
+    } else if (name == u"legacy password") {
+        sound_file(path,
+                   "INSERT INTO users(username, password, role, created_at) "
+                   "VALUES('kasa', 'gizli123', 'user', '2020-01-01T00:00:00');");
+    } else if (name == u"upper-case hash") {
+        sound_file(path, QStringLiteral("UPDATE users SET password='%1';")
+                             .arg(pin_hash('b').replace("bbbb", "BBBB")));
+    } else if (name == u"movement date not ISO") {
+        sound_file(path, "UPDATE movements SET due_date='05.03.2024' WHERE id=1;");
+    } else if (name == u"reminder date empty") {
+        sound_file(path,
+                   "INSERT INTO reminders(customer_id, title, event_at, notify_at, user_id, "
+                   "created_at) VALUES(1, 'Ara', '', '2024-01-01T09:00:00', 1, "
+                   "'2024-01-01T09:00:00');");
+    } else if (name == u"image over the limit") {
+        // Not Base64 either: the size rule must answer first, before any decoding.
+        sound_file(path, QStringLiteral("INSERT INTO settings VALUES('logo_data', "
+                                        "printf('%.*c', %1, '!'));")
+                             .arg(MAX_IMAGE_SETTING_CHARS + 1));
+    } else if (name == u"image not Base64") {
+        sound_file(path, "INSERT INTO settings VALUES('banner_image_data', 'iVBOR*w0KGgo=');");
+    } else if (name == u"image at the limit") {
+        sound_file(path, QStringLiteral("INSERT INTO settings VALUES('logo_data', "
+                                        "printf('%.*c', %1, 'A'));")
+                             .arg(MAX_IMAGE_SETTING_CHARS));
+    } else if (name == u"sound file") {
+        sound_file(path);
+    } else if (name == u"white space differs") {
+        QString customers = MIGRATIONS.at(1)[1];
+        customers.replace(", ", ",\n      ").replace("( ", "(\n   ");
+        make_file_at_version(path, SCHEMA_VERSION, sound_rows(SCHEMA_VERSION),
+                             migrations_with(1, 1, customers));
+    } else if (name.startsWith(u"version ")) {
+        const int version = name.mid(8).toInt();
+        make_file_at_version(path, version, sound_rows(version));
+    } else {
+        QFAIL(qPrintable("unknown case " + name));
+    }
+}
+
+}  // namespace
+
+class TestBackupValidation : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Live> live_;
+
+  private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        live_ = std::make_unique<Live>(dir_->filePath("data"));
+    }
+    void cleanup() {
+        live_.reset();
+        dir_.reset();
+    }
+
+    void rules_refuse_with_their_message_data() {
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing file") << NOT_FOUND;
+        QTest::newRow("99 bytes") << NOT_FOUND;
+        QTest::newRow("text file") << UNREADABLE;
+        QTest::newRow("truncated") << UNREADABLE;
+        QTest::newRow("bit flipped") << UNREADABLE;
+        QTest::newRow("index out of step") << INTEGRITY;
+        QTest::newRow("version 0") << VERSION;
+        QTest::newRow("version 9") << VERSION;
+        QTest::newRow("another program") << STRUCTURE;
+        QTest::newRow("column missing") << STRUCTURE;
+        QTest::newRow("extra index") << SCHEMA;
+        QTest::newRow("changed constraint") << SCHEMA;
+        QTest::newRow("trigger") << SCHEMA;
+        QTest::newRow("foreign key broken") << FOREIGN_KEYS;
+        QTest::newRow("only admin inactive") << NO_ADMIN;
+        QTest::newRow("amount 0") << FINANCIAL;
+        QTest::newRow("fifth kind") << FINANCIAL;
+        QTest::newRow("amount as real") << FINANCIAL;
+        QTest::newRow("legacy password") << PASSWORDS;
+        QTest::newRow("upper-case hash") << PASSWORDS;
+        QTest::newRow("movement date not ISO")
+            << QStringLiteral("Geçersiz ISO 8601 tarih değeri: \"05.03.2024\".");
+        QTest::newRow("reminder date empty")
+            << QStringLiteral("Geçersiz ISO 8601 tarih değeri: \"\".");
+        QTest::newRow("image over the limit") << IMAGE_TOO_LARGE;
+        QTest::newRow("image not Base64") << IMAGE_NOT_BASE64;
+        QTest::newRow("image at the limit") << ACCEPTED;
+        QTest::newRow("sound file") << ACCEPTED;
+        QTest::newRow("white space differs") << ACCEPTED;
+        for (int version = 1; version < SCHEMA_VERSION; ++version)
+            QTest::addRow("version %d", version) << ACCEPTED;
+    }
+    void rules_refuse_with_their_message() {
+        QFETCH(QString, expected);
+        const QString path = dir_->filePath("candidate.backup");
+        make_case(QString::fromLatin1(QTest::currentDataTag()), path);
+        const QByteArray before = file_bytes(path);
+        Backups backups(live_->service());
+
+        QCOMPARE(refusal_of([&] { backups.validate(path); }), expected);
+        QCOMPARE(file_bytes(path), before);
+        if (expected == ACCEPTED) {
+            QCOMPARE(backups.validate(path), QFileInfo(path).canonicalFilePath());
+            return;
+        }
+        // A restore of the same file stops at the same rule, before any copy is taken.
+        const QString held = live_->contents();
+        QCOMPARE(refusal_of([&] { backups.restore(path); }), expected);
+        QCOMPARE(live_->contents(), held);
+        QCOMPARE(live_->integrity(), QStringLiteral("ok"));
+        QVERIFY(live_->service().user().has_value());
+        QVERIFY(!QDir(live_->path("safety-backups")).exists());
+    }
+
+    void partial_file_is_never_accepted() {
+        // A copy that a crash left under its temporary name, even one that is complete.
+        Backups backups(live_->service());
+        const QString finished = backups.create();
+        const QString partial = QFileInfo(finished).absolutePath() +
+                                "/KORVA_CARI_OTOMATIK_2024-03-05_143000_000000.partial";
+        QVERIFY(QFile::copy(finished, partial));
+        const QString held = live_->contents();
+        QCOMPARE(refusal_of([&] { backups.validate(partial); }), NOT_FOUND);
+        QCOMPARE(refusal_of([&] { backups.restore(partial); }), NOT_FOUND);
+        QCOMPARE(live_->contents(), held);
+        QCOMPARE(live_->integrity(), QStringLiteral("ok"));
+    }
+
+    void validation_needs_no_user_and_gives_canonical_path() {
+        sound_file(dir_->filePath("a/b.backup"));
+        live_->service().sign_out();
+        Backups backups(live_->service());
+        QCOMPARE(backups.validate(dir_->filePath("a/../a/./b.backup")),
+                 QFileInfo(dir_->filePath("a/b.backup")).canonicalFilePath());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackupValidation)
+#include "test_backup_validation.moc"
