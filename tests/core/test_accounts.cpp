@@ -116,6 +116,7 @@ class TestAccounts : public QObject {
         QCOMPARE(audit.size(), size_t(3));
         for (const Record& entry : audit) {
             QCOMPARE(entry.text("action"), QStringLiteral("Başarısız giriş"));
+            QCOMPARE(entry.text("detail"), QString());
             QVERIFY(entry.is_null("user_id"));
             QCOMPARE(entry.text("entity"), QStringLiteral("users"));
         }

@@ -198,7 +198,7 @@ class TestRecovery : public QObject {
         QVERIFY(!recovery::verify_response(other_payload, response, key));
         QVERIFY(!recovery::verify_response(payload, response.chopped(1), key));
         for (const qsizetype position :
-             {qsizetype(4), qsizetype(40), qsizetype(80), response.size() - 4})
+             {qsizetype(4), qsizetype(40), qsizetype(80), response.size() - 5})
             QVERIFY2(!recovery::verify_response(payload, altered(response, position), key),
                      qPrintable(QString::number(position)));
         QVERIFY(!recovery::verify_response(payload, QString(), key));
@@ -325,8 +325,10 @@ class TestRecovery : public QObject {
         const qint64 id = add_user(*w.db, {"admin"});
         w.db->connection().exec("UPDATE users SET recovery_hash=? WHERE id=?",
                                 {CODE_HASH_50000, id});
+        const QString before = data_state(*w.db);
         QCOMPARE(refusal_of([&] { w.service->create_tech_service_challenge("admin"); }),
                  QStringLiteral("Önce teknik servis kurtarma modunu etkinleştirin."));
+        QCOMPARE(data_state(*w.db), before);
 
         QCOMPARE(w.service->activate_tech_service_recovery("ADMIN").integer("id"), id);
         Record row = user_row(*w.db, id);
