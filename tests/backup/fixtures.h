@@ -63,12 +63,14 @@ inline qint64 add_movement(Database& db, qint64 customer, const QString& kind, q
     });
 }
 
-// Every row of every table, in a fixed order: two equal texts mean equal contents.
-inline QString contents(sqlite3* handle) {
+// Every row of every table but `skipped`, in a fixed order: two equal texts mean equal
+// contents.
+inline QString contents(sqlite3* handle, const QStringList& skipped = {}) {
     Connection c(handle);
     QString text;
     for (const Record& table : c.rows("SELECT name FROM sqlite_master WHERE type='table' "
                                       "AND name NOT LIKE 'sqlite_%' ORDER BY name")) {
+        if (skipped.contains(table.text("name"))) continue;
         text += table.text("name") + u'\n';
         for (const Record& row : c.rows(
                  QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table.text("name")))) {
@@ -142,6 +144,10 @@ class Live {
     qint64 admin() const { return admin_; }
     qint64 customer() const { return customer_; }
     QString contents() { return backup_test::contents(db_->connection().handle()); }
+    // The business data, without the settings and audit rows that every backup writes.
+    QString business() {
+        return backup_test::contents(db_->connection().handle(), {"settings", "audit"});
+    }
     QString integrity() { return backup_test::integrity(db_->connection().handle()); }
     QString setting(const QString& key) {
         return db_->connection().scalar("SELECT value FROM settings WHERE key=?", {key}).toString();
