@@ -143,7 +143,7 @@ SqliteHandle open_sqlite(const QString& path, int flags) {
 
 // --- Connection -------------------------------------------------------------------------
 
-sqlite3_stmt* Connection::prepared(const QString& sql, const Params& params) {
+Connection::Prepared& Connection::prepared(const QString& sql, const Params& params) {
     auto found = cache_.find(sql);
     if (found == cache_.end()) {
         const QByteArray text = sql.toUtf8();
@@ -151,17 +151,25 @@ sqlite3_stmt* Connection::prepared(const QString& sql, const Params& params) {
         check(handle_, sqlite3_prepare_v3(handle_, text.constData(), static_cast<int>(text.size()),
                                           SQLITE_PREPARE_PERSISTENT, &raw, nullptr));
         if (raw == nullptr) throw std::invalid_argument("empty SQL statement");
-        found = cache_.emplace(sql, StatementHandle(raw)).first;
+        found = cache_.emplace(sql, Prepared{StatementHandle(raw), nullptr}).first;
     }
-    sqlite3_stmt* statement = found->second.get();
+    sqlite3_stmt* statement = found->second.statement.get();
+    // SQLite re-prepares a statement after a schema change, so the names are checked each time.
+    auto& columns = found->second.columns;
+    if (!columns || columns->size() != sqlite3_column_count(statement)) {
+        auto names = std::make_shared<QStringList>();
+        for (int i = 0; i < sqlite3_column_count(statement); ++i)
+            names->append(QString::fromUtf8(sqlite3_column_name(statement, i)));
+        columns = std::move(names);
+    }
     if (sqlite3_bind_parameter_count(statement) != static_cast<int>(params.size()))
         throw std::invalid_argument("wrong number of SQL parameters for: " + sql.toStdString());
     bind(handle_, statement, params);
-    return statement;
+    return found->second;
 }
 
 void Connection::exec(const QString& sql, const Params& params) {
-    sqlite3_stmt* statement = prepared(sql, params);
+    sqlite3_stmt* statement = prepared(sql, params).statement.get();
     ResetOnExit reset(statement);
     int code;
     while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -175,42 +183,38 @@ qint64 Connection::insert(const QString& sql, const Params& params) {
 }
 
 Records Connection::rows(const QString& sql, const Params& params) {
-    sqlite3_stmt* statement = prepared(sql, params);
+    const Prepared& entry = prepared(sql, params);
+    sqlite3_stmt* statement = entry.statement.get();
     ResetOnExit reset(statement);
     const int count = sqlite3_column_count(statement);
-    auto columns = std::make_shared<QStringList>();
-    for (int i = 0; i < count; ++i)
-        columns->append(QString::fromUtf8(sqlite3_column_name(statement, i)));
     Records result;
     int code;
     while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
         std::vector<QVariant> values;
         values.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) values.push_back(column_value(statement, i));
-        result.emplace_back(columns, std::move(values));
+        result.emplace_back(entry.columns, std::move(values));
     }
     check(handle_, code);
     return result;
 }
 
 std::optional<Record> Connection::one(const QString& sql, const Params& params) {
-    sqlite3_stmt* statement = prepared(sql, params);
+    const Prepared& entry = prepared(sql, params);
+    sqlite3_stmt* statement = entry.statement.get();
     ResetOnExit reset(statement);
     const int code = sqlite3_step(statement);
     check(handle_, code);
     if (code != SQLITE_ROW) return std::nullopt;
     const int count = sqlite3_column_count(statement);
-    auto columns = std::make_shared<QStringList>();
     std::vector<QVariant> values;
-    for (int i = 0; i < count; ++i) {
-        columns->append(QString::fromUtf8(sqlite3_column_name(statement, i)));
-        values.push_back(column_value(statement, i));
-    }
-    return Record(std::move(columns), std::move(values));
+    values.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) values.push_back(column_value(statement, i));
+    return Record(entry.columns, std::move(values));
 }
 
 QVariant Connection::scalar(const QString& sql, const Params& params) {
-    sqlite3_stmt* statement = prepared(sql, params);
+    sqlite3_stmt* statement = prepared(sql, params).statement.get();
     ResetOnExit reset(statement);
     const int code = sqlite3_step(statement);
     check(handle_, code);
@@ -219,7 +223,7 @@ QVariant Connection::scalar(const QString& sql, const Params& params) {
 
 void Connection::each_row(const QString& sql, const Params& params,
                           const std::function<void(sqlite3_stmt*)>& visit) {
-    sqlite3_stmt* statement = prepared(sql, params);
+    sqlite3_stmt* statement = prepared(sql, params).statement.get();
     ResetOnExit reset(statement);
     int code;
     while ((code = sqlite3_step(statement)) == SQLITE_ROW) visit(statement);
@@ -287,6 +291,8 @@ void Database::open() {
     }
     c.script(QStringLiteral("PRAGMA journal_mode=WAL"));
     c.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // Whole-company scans read every page of a large file; mapping it spares a copy per page.
+    c.script(QStringLiteral("PRAGMA mmap_size=268435456"));
     if (version >= 1 && version < SCHEMA_VERSION) take_snapshot(version);
     for (int target = version + 1; target <= SCHEMA_VERSION; ++target) migrate(target);
     if (version < 5) backfill_collection_reminders();

@@ -58,10 +58,14 @@ public:
     void clear_cache() { cache_.clear(); }
 
 private:
-    sqlite3_stmt* prepared(const QString& sql, const Params& params);
+    struct Prepared {
+        StatementHandle statement;
+        std::shared_ptr<const QStringList> columns;  // shared by every row the statement gives
+    };
+    Prepared& prepared(const QString& sql, const Params& params);
 
     sqlite3* handle_;
-    std::unordered_map<QString, StatementHandle> cache_;
+    std::unordered_map<QString, Prepared> cache_;
 };
 
 // Throws DatabaseError with the connection's last message when `code` is a failure.

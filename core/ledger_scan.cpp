@@ -5,22 +5,25 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <unordered_set>
+#include <string_view>
 
 namespace zembra::ledger {
 namespace {
 
 enum class Kind : unsigned char { Debit, Credit, Collection, Payment, Other };
 
+// The four kind names differ in their UTF-8 length, so one comparison decides.
 Kind kind_of(const unsigned char* text, int bytes) {
-    auto is = [&](const char* name) {
-        return static_cast<size_t>(bytes) == std::strlen(name) && std::memcmp(text, name, bytes) == 0;
-    };
-    if (is("Borçlandır")) return Kind::Debit;
-    if (is("Alacaklandır")) return Kind::Credit;
-    if (is("Tahsilat")) return Kind::Collection;
-    if (is("Ödeme")) return Kind::Payment;
-    return Kind::Other;
+    static constexpr std::string_view DEBIT = "Borçlandır", CREDIT = "Alacaklandır",
+                                      COLLECTION = "Tahsilat", PAYMENT = "Ödeme";
+    const std::string_view kind(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
+    switch (bytes) {
+        case DEBIT.size(): return kind == DEBIT ? Kind::Debit : Kind::Other;
+        case CREDIT.size(): return kind == CREDIT ? Kind::Credit : Kind::Other;
+        case COLLECTION.size(): return kind == COLLECTION ? Kind::Collection : Kind::Other;
+        case PAYMENT.size(): return kind == PAYMENT ? Kind::Payment : Kind::Other;
+        default: return Kind::Other;
+    }
 }
 
 // Timestamps compare as their UTF-8 bytes, as in SQL; 24 bytes hold every stored form.
@@ -35,11 +38,13 @@ struct Entry {
     bool dated;
 };
 
-bool before(const Entry& a, const Entry& b) {
-    if (a.customer_id != b.customer_id) return a.customer_id < b.customer_id;
-    const int order = std::memcmp(a.occurred.data(), b.occurred.data(), a.occurred.size());
-    return order != 0 ? order < 0 : a.id < b.id;
-}
+struct Before {
+    bool operator()(const Entry& a, const Entry& b) const {
+        if (a.customer_id != b.customer_id) return a.customer_id < b.customer_id;
+        const int order = std::memcmp(a.occurred.data(), b.occurred.data(), a.occurred.size());
+        return order != 0 ? order < 0 : a.id < b.id;
+    }
+};
 
 Entry read_entry(sqlite3_stmt* row) {
     Entry entry{};
@@ -50,7 +55,7 @@ Entry read_entry(sqlite3_stmt* row) {
                 std::min<size_t>(static_cast<size_t>(bytes), entry.occurred.size()));
     entry.kind = kind_of(sqlite3_column_text(row, 3), sqlite3_column_bytes(row, 3));
     entry.amount = sqlite3_column_int64(row, 4);
-    entry.dated = sqlite3_column_int(row, 5) != 0;
+    entry.dated = sqlite3_column_type(row, 5) != SQLITE_NULL && sqlite3_column_bytes(row, 5) > 0;
     return entry;
 }
 
@@ -90,26 +95,35 @@ Scan settle(const std::vector<Entry>& entries) {
     return scan;
 }
 
-const QString COLUMNS = QStringLiteral(
-    "SELECT id, customer_id, occurred_at, kind, amount, "
-    "due_date IS NOT NULL AND due_date <> '' FROM movements ");
+const QString COLUMNS =
+    QStringLiteral("SELECT id, customer_id, occurred_at, kind, amount, due_date FROM movements ");
 
 }  // namespace
 
+QString id_array(const std::vector<Uncovered>& items) {
+    QString text = QStringLiteral("[");
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += u',';
+        text += QString::number(items[i].movement_id);
+    }
+    return text + u']';
+}
+
 Scan scan_company(Connection& connection, qint64 company_id) {
-    std::unordered_set<qint64> members;
-    connection.each_row(QStringLiteral("SELECT id FROM customers WHERE company_id=?"),
+    std::vector<qint64> members;  // ascending, from the primary key
+    connection.each_row(QStringLiteral("SELECT id FROM customers WHERE company_id=? ORDER BY id"),
                         {company_id},
-                        [&](sqlite3_stmt* row) { members.insert(sqlite3_column_int64(row, 0)); });
+                        [&](sqlite3_stmt* row) { members.push_back(sqlite3_column_int64(row, 0)); });
     // Reading in table order and sorting in memory avoids the scattered page reads that
     // following the customer index through a large file costs.
     std::vector<Entry> entries;
     connection.each_row(COLUMNS + QStringLiteral("NOT INDEXED WHERE deleted_at IS NULL"), {},
                         [&](sqlite3_stmt* row) {
-                            if (members.count(sqlite3_column_int64(row, 1)))
+                            if (std::binary_search(members.begin(), members.end(),
+                                                   sqlite3_column_int64(row, 1)))
                                 entries.push_back(read_entry(row));
                         });
-    std::sort(entries.begin(), entries.end(), before);
+    std::sort(entries.begin(), entries.end(), Before());
     return settle(entries);
 }
 

@@ -30,6 +30,9 @@ struct Scan {
     std::vector<Uncovered> uncovered;
 };
 
+// The movement ids of `items` as a JSON array, for `json_each(?)` in one query.
+QString id_array(const std::vector<Uncovered>& items);
+
 // Every customer of the company.
 Scan scan_company(Connection& connection, qint64 company_id);
 // One customer; the set-off is per customer, so its results equal the company scan's.

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace zembra {
 namespace {
@@ -15,11 +16,13 @@ const QStringList ACTIONS = {QStringLiteral("Arandı"), QStringLiteral("Not"),
                              QStringLiteral("Ertele"), QStringLiteral("Tamamlandı"),
                              QStringLiteral("Yeniden aç")};
 
-const QString DEBIT_ITEM_SQL = QStringLiteral(
+// The uncovered debits, given as a JSON array of movement ids, with their follow-up.
+const QString DEBIT_ITEMS_SQL = QStringLiteral(
     "SELECT m.*, c.title, c.phone, s.postponed_to, COALESCE(s.done, 0) AS done, "
     "COALESCE(s.last_note, '') AS last_note, 0 AS remaining, '' AS effective_due, "
-    "0 AS late_days FROM movements m JOIN customers c ON c.id=m.customer_id "
-    "LEFT JOIN collection_state s ON s.movement_id=m.id WHERE m.id=?");
+    "0 AS late_days FROM json_each(?) j JOIN movements m ON m.id=j.value "
+    "JOIN customers c ON c.id=m.customer_id "
+    "LEFT JOIN collection_state s ON s.movement_id=m.id WHERE ? OR COALESCE(s.done, 0)=0");
 
 const QString PLAN_ITEMS_SQL = QStringLiteral(
     "SELECT -r.id AS id, r.customer_id, r.expected_amount, r.event_at, c.title, c.phone, "
@@ -57,13 +60,13 @@ Records Service::collections(bool include_done, bool include_reminders) {
     if (!company_id_) return {};
     Connection& c = db_.connection();
     const QDate today = clock::now().date();
-    Records items;
-    for (const ledger::Uncovered& debt : ledger::scan_company(c, *company_id_).uncovered) {
-        std::optional<Record> item = c.one(DEBIT_ITEM_SQL, {debt.movement_id});
-        if (!item || (!include_done && item->integer(QStringLiteral("done")) != 0)) continue;
-        item->set(QStringLiteral("remaining"), debt.remaining);
-        date_item(*item, item->text(QStringLiteral("due_date")), today);
-        items.push_back(std::move(*item));
+    const ledger::Scan scan = ledger::scan_company(c, *company_id_);
+    std::unordered_map<qint64, qint64> remaining;
+    for (const ledger::Uncovered& debt : scan.uncovered) remaining[debt.movement_id] = debt.remaining;
+    Records items = c.rows(DEBIT_ITEMS_SQL, {ledger::id_array(scan.uncovered), include_done});
+    for (Record& item : items) {
+        item.set(QStringLiteral("remaining"), remaining[item.integer(QStringLiteral("id"))]);
+        date_item(item, item.text(QStringLiteral("due_date")), today);
     }
     if (include_reminders) {
         for (Record& plan : c.rows(PLAN_ITEMS_SQL, {*company_id_, include_done})) {

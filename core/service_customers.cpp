@@ -5,6 +5,9 @@
 #include "core/service.h"
 #include "core/text.h"
 
+#include <sqlite3.h>
+
+#include <cstring>
 #include <unordered_set>
 
 namespace zembra {
@@ -195,15 +198,15 @@ Records Service::customers(const QString& search, const QString& filter) {
     Connection& c = db_.connection();
     const ledger::Scan scan = ledger::scan_company(c, *company_id_);
     std::unordered_set<qint64> overdue;
-    const QString today = clock::now().date().toString(Qt::ISODate);
-    for (const ledger::Uncovered& item : scan.uncovered) {
-        if (overdue.count(item.customer_id)) continue;
-        const QString due = c.scalar(QStringLiteral(
-            "SELECT COALESCE(NULLIF(s.postponed_to, ''), m.due_date) FROM movements m "
-            "LEFT JOIN collection_state s ON s.movement_id=m.id WHERE m.id=?"),
-            {item.movement_id}).toString();
-        if (due < today) overdue.insert(item.customer_id);
-    }
+    const QByteArray today = clock::now().date().toString(Qt::ISODate).toUtf8();
+    c.each_row(QStringLiteral("SELECT m.customer_id, COALESCE(NULLIF(s.postponed_to, ''), m.due_date) "
+                              "FROM json_each(?) j JOIN movements m ON m.id=j.value "
+                              "LEFT JOIN collection_state s ON s.movement_id=m.id"),
+               {ledger::id_array(scan.uncovered)}, [&](sqlite3_stmt* row) {
+                   const auto* due = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+                   if (due != nullptr && std::strcmp(due, today.constData()) < 0)
+                       overdue.insert(sqlite3_column_int64(row, 0));
+               });
     const QString folded_search = fold(search);
     Records result;
     for (Record& row : c.rows(QStringLiteral(

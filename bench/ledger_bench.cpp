@@ -1,0 +1,159 @@
+// Times the ledger operations that run on every tick or every entry against a large data
+// file, each beside bare reads of the same rows, so that every figure is a ratio.
+//
+//   ledger_bench [--data FILE] [--customers N] [--movements N] [--runs N]
+//
+// The data file is generated (reproducibly, from a fixed seed) when it does not exist.
+
+#include "bench/generate.h"
+#include "bench/timing.h"
+#include "core/database.h"
+#include "core/ledger_scan.h"
+#include "core/service.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <unordered_map>
+#include <vector>
+
+using namespace zembra;
+using namespace zembra::bench;
+
+namespace {
+
+struct Row {
+    qint64 id, customer_id, amount;
+    char occurred[24];
+    int kind_bytes;
+    bool dated;
+};
+
+const QString COLUMNS = QStringLiteral(
+    "SELECT m.id, m.customer_id, m.occurred_at, m.kind, m.amount, m.due_date FROM movements m ");
+
+Row read_row(sqlite3_stmt* s) {
+    Row row{};
+    row.id = sqlite3_column_int64(s, 0);
+    row.customer_id = sqlite3_column_int64(s, 1);
+    std::memcpy(row.occurred, sqlite3_column_text(s, 2),
+                std::min<size_t>(24, static_cast<size_t>(sqlite3_column_bytes(s, 2))));
+    row.kind_bytes = sqlite3_column_bytes(s, 3);
+    row.amount = sqlite3_column_int64(s, 4);
+    row.dated = sqlite3_column_type(s, 5) != SQLITE_NULL;
+    return row;
+}
+
+// The live movements of company 1 in the order of the customer index, as plain SQL reads them.
+size_t naive_movement_read(Connection& c) {
+    std::vector<Row> rows;
+    c.each_row(COLUMNS + QStringLiteral("JOIN customers c ON c.id=m.customer_id WHERE c.company_id=1 "
+                                        "AND m.deleted_at IS NULL ORDER BY m.customer_id, m.occurred_at, m.id"),
+               {}, [&](sqlite3_stmt* s) { rows.push_back(read_row(s)); });
+    return rows.size();
+}
+
+// The same rows in table order, sorted in memory.
+size_t fastest_movement_read(Connection& c) {
+    std::vector<Row> rows;
+    c.each_row(COLUMNS + QStringLiteral("NOT INDEXED WHERE m.deleted_at IS NULL"), {},
+               [&](sqlite3_stmt* s) { rows.push_back(read_row(s)); });
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.customer_id != b.customer_id) return a.customer_id < b.customer_id;
+        const int order = std::memcmp(a.occurred, b.occurred, 24);
+        return order != 0 ? order < 0 : a.id < b.id;
+    });
+    return rows.size();
+}
+
+size_t naive_customer_list(Connection& c) {
+    return c.rows(QStringLiteral(
+                      "SELECT c.*, COALESCE(t.debit, 0) AS debit, COALESCE(t.credit, 0) AS credit, "
+                      "t.last_transaction FROM customers c LEFT JOIN (SELECT customer_id, "
+                      "SUM(CASE WHEN kind IN ('Borçlandır','Ödeme') THEN amount ELSE 0 END) AS debit, "
+                      "SUM(CASE WHEN kind IN ('Borçlandır','Ödeme') THEN 0 ELSE amount END) AS credit, "
+                      "MAX(occurred_at) AS last_transaction FROM movements WHERE deleted_at IS NULL "
+                      "GROUP BY customer_id) t ON t.customer_id=c.id WHERE c.company_id=1 "
+                      "ORDER BY c.title COLLATE NOCASE"))
+        .size();
+}
+
+size_t fastest_customer_list(Connection& c) {
+    fastest_movement_read(c);
+    return c.rows(QStringLiteral("SELECT * FROM customers WHERE company_id=1 ORDER BY title COLLATE NOCASE"))
+        .size();
+}
+
+qint64 customer_with_about(Connection& c, int movements) {
+    return c.scalar(QStringLiteral("SELECT customer_id FROM movements WHERE deleted_at IS NULL "
+                                   "GROUP BY customer_id ORDER BY ABS(COUNT(*) - ?) LIMIT 1"),
+                    {movements})
+        .toLongLong();
+}
+
+double bare_insert_ms(Database& db, qint64 customer, int runs) {
+    return best_ms(runs, [&] {
+        db.transaction([&](Connection& c) {
+            c.exec(QStringLiteral("INSERT INTO movements(customer_id, occurred_at, kind, amount, "
+                                  "user_id, created_at) VALUES(?, '2026-12-01T10:00:00', 'Tahsilat', "
+                                  "100, 1, '2026-12-01T10:00:00')"),
+                   {customer});
+        });
+    });
+}
+
+double save_movement_ms(Service& service, qint64 customer, int runs) {
+    return best_ms(runs, [&] {
+        service.save_movement(customer, KINDS[0], 1000, QStringLiteral("2026-12-01T10:00:00"),
+                              QString(), QStringLiteral("2026-12-20"), std::nullopt, true);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const QStringList args = application.arguments();
+    auto option = [&](const char* name, const QString& fallback) {
+        const qsizetype at = args.indexOf(QString::fromLatin1(name));
+        return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
+    };
+    GeneratorOptions options;
+    options.customers = option("--customers", "20000").toInt();
+    options.movements = option("--movements", "1000000").toInt();
+    options.path = option("--data", QStringLiteral("/tmp/zembra-bench-%1-%2.sqlite3")
+                                        .arg(options.customers).arg(options.movements));
+    const int runs = option("--runs", "3").toInt();
+    if (!QFileInfo::exists(options.path)) {
+        std::printf("generating %s ...\n", qPrintable(options.path));
+        generate(options);
+    }
+
+    Database db(options.path);
+    Connection& c = db.connection();
+    Service service(db);
+    service._sign_in(1);
+    std::printf("%s: %d customers, %lld movements\n", qPrintable(options.path), options.customers,
+                c.scalar(QStringLiteral("SELECT COUNT(*) FROM movements")).toLongLong());
+
+    size_t items = 0;
+    const double collections = best_ms(runs, [&] { items = service.collections(true).size(); });
+    report("collections (include done)", collections, best_ms(runs, [&] { naive_movement_read(c); }),
+           best_ms(runs, [&] { fastest_movement_read(c); }));
+    std::printf("%-34s %zu items; the set-off scan alone %.1f ms\n", "", items,
+                best_ms(runs, [&] { ledger::scan_company(c, 1); }));
+
+    const double customers = best_ms(runs, [&] { items = service.customers().size(); });
+    report("customers (list with totals)", customers, best_ms(runs, [&] { naive_customer_list(c); }),
+           best_ms(runs, [&] { fastest_customer_list(c); }));
+
+    const qint64 customer = customer_with_about(c, 50);
+    const int entries = 20;
+    const double save = save_movement_ms(service, customer, entries);
+    const double insert = bare_insert_ms(db, customer, entries);
+    std::printf("%-34s %10.2f ms   bare durable insert %8.2f ms (%.2fx)   [customer %lld]\n",
+                "save_movement (50 movements)", save, insert, save / insert, customer);
+    return 0;
+}
