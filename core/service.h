@@ -51,6 +51,44 @@ struct DeletePreview {
 };
 using SettingValues = std::vector<std::pair<QString, QString>>;
 
+// --- reminders, reports and demo ---
+// The overview figures of the active company; amounts in kuruş.
+struct Dashboard {
+    qint64 receivable = 0;  // positive balances of active customers not blacklisted
+    qint64 payable = 0;     // negative balances of all customers, as a positive sum
+    qint64 today = 0;       // remaining amounts of collection items due today
+    qint64 overdue = 0;     // remaining amounts of collection items due before today
+    qint64 reminders = 0;   // open reminders to notify within the next seven days or earlier
+    qint64 customers = 0;
+};
+// Customers that are blacklisted or inactive, and what they owe.
+struct BlacklistSummary {
+    qint64 count = 0;
+    qint64 receivable = 0;
+};
+// The account statement of one customer for a date range, with its opening balance ("devir").
+struct Statement {
+    Record customer;
+    QString start;
+    QString end;
+    qint64 opening = 0;
+    Records rows;  // movement columns, username, debit, credit and the running balance
+    qint64 debit = 0;
+    qint64 credit = 0;
+    qint64 balance = 0;  // opening + debit - credit
+};
+// The general turnover and collection report of the active company for a date range.
+struct CompanyReport {
+    bool general = true;
+    QString start;
+    QString end;
+    QString kind_filter;
+    Records rows;           // movement columns, customer_title, customer_code
+    CustomerTotals totals;  // one total per kind over every movement of the period
+    qint64 net = 0;
+    std::vector<std::pair<QString, qint64>> summary;
+};
+
 // Inserts one audit row in the caller's transaction. A detail that is text is stored as it
 // stands; any other detail as JSON text.
 void _audit_row(Connection& connection, std::optional<qint64> user_id, const QString& action,
@@ -142,6 +180,27 @@ public:
     // Responses are checked against the build's key unless another one (32 raw bytes) is set
     // here, as tests do with a key pair of their own.
     void set_tech_service_public_key(const QByteArray& key) { tech_service_key_ = key; }
+
+    // --- reminders, reports and demo ---
+    // Without an expected amount the customer's balance, when positive, is expected.
+    qint64 save_reminder(qint64 customer_id, const QString& title, const QString& description,
+                         const QString& event_at, const QString& notify_at,
+                         const QString& priority = QStringLiteral("Normal"),
+                         std::optional<qint64> reminder_id = std::nullopt,
+                         std::optional<qint64> expected_amount = std::nullopt,
+                         bool is_collection = false);
+    Records reminders(bool include_done = false);
+    void delete_reminder(qint64 reminder_id);
+    // A new notify time snoozes and so reopens; `done` completes or reopens.
+    void reminder_action(qint64 reminder_id, const std::optional<QString>& notify_at = std::nullopt,
+                         std::optional<bool> done = std::nullopt);
+    Dashboard dashboard();
+    BlacklistSummary blacklist_summary();
+    Statement statement(qint64 customer_id, const QString& start, const QString& end);
+    CompanyReport company_report(const QString& start, const QString& end,
+                                 const QString& kind_filter = QStringLiteral("Tümü"));
+    void seed_demo();
+    void clear_demo();
 
 private:
     struct CachedImage {

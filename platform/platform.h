@@ -13,4 +13,9 @@ namespace zembra::platform {
 // gives an empty text, which callers may treat differently from an absent one.
 std::optional<QString> environment(const char* name);
 
+// Starts playing a WAV file once in the background and returns at once, never waiting for the
+// sound to end. False when the system cannot play it: no audio device or sound server, no
+// player, or the player could not be started.
+bool play_sound_async(const QString& wav_path);
+
 }  // namespace zembra::platform

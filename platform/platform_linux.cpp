@@ -1,5 +1,11 @@
 #include "platform/platform.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
 #include <cstdlib>
 
 namespace zembra::platform {
@@ -8,6 +14,46 @@ std::optional<QString> environment(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
     return QString::fromLocal8Bit(value);
+}
+
+namespace {
+
+// A sound server's socket in the user's runtime folder, e.g. "pulse/native" or "pipewire-0".
+bool has_socket(const QString& name) {
+    const std::optional<QString> runtime = environment("XDG_RUNTIME_DIR");
+    return runtime && !runtime->isEmpty() && QFileInfo::exists(QDir(*runtime).filePath(name));
+}
+
+bool has_alsa_playback_device() {
+    const QStringList devices =
+        QDir(QStringLiteral("/dev/snd")).entryList({QStringLiteral("pcmC*D*p")}, QDir::System);
+    return !devices.isEmpty();
+}
+
+struct Player {
+    const char* program;
+    QStringList arguments;
+    bool (*reachable)();
+};
+
+}  // namespace
+
+bool play_sound_async(const QString& wav_path) {
+    // Each player speaks to one kind of sound system; it is used only when that system is there.
+    const Player players[] = {
+        {"pw-play", {}, [] { return has_socket(QStringLiteral("pipewire-0")); }},
+        {"paplay", {}, [] { return has_socket(QStringLiteral("pulse/native")); }},
+        {"aplay", {QStringLiteral("-q")}, [] { return has_alsa_playback_device(); }},
+    };
+    for (const Player& player : players) {
+        if (!player.reachable()) continue;
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(player.program));
+        if (program.isEmpty()) continue;
+        QStringList arguments = player.arguments;
+        arguments << wav_path;
+        if (QProcess::startDetached(program, arguments)) return true;
+    }
+    return false;
 }
 
 }  // namespace zembra::platform

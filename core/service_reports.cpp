@@ -1,0 +1,158 @@
+#include "core/clock.h"
+#include "core/error.h"
+#include "core/ledger_scan.h"
+#include "core/periods.h"
+#include "core/service.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace zembra {
+namespace {
+
+const QString ALL_KINDS = QStringLiteral("Tümü");
+
+// The sign rule of the ledger as an SQL expression, built from the one list of raising kinds.
+QString signed_amount_sql() {
+    return QStringLiteral("CASE WHEN kind IN ('%1') THEN amount ELSE -amount END")
+        .arg(POSITIVE.join(QStringLiteral("','")));
+}
+
+// Effective due date (the postponed date, else the due date) of the uncovered debits, given as a
+// JSON array of movement ids.
+const QString EFFECTIVE_DUE_SQL = QStringLiteral(
+    "SELECT COALESCE(NULLIF(s.postponed_to, ''), m.due_date), j.key FROM json_each(?) j "
+    "JOIN movements m ON m.id=j.value LEFT JOIN collection_state s ON s.movement_id=m.id");
+
+const QString OPEN_REMINDERS_SQL = QStringLiteral(
+    "SELECT COUNT(*) FROM reminders r JOIN customers c ON c.id=r.customer_id "
+    "WHERE c.company_id=? AND r.deleted_at IS NULL AND r.done=0 AND r.auto_closed=0 "
+    "AND r.notify_at <= ?");
+
+const QString STATEMENT_ROWS_SQL = QStringLiteral(
+    "SELECT m.*, u.username, 0 AS debit, 0 AS credit, 0 AS balance FROM movements m "
+    "LEFT JOIN users u ON u.id=m.user_id WHERE m.customer_id=? AND m.deleted_at IS NULL "
+    "AND m.occurred_at >= ? AND m.occurred_at < ? ORDER BY m.occurred_at, m.id");
+
+const QString REPORT_ROWS_SQL = QStringLiteral(
+    "SELECT m.*, c.title AS customer_title, c.code AS customer_code FROM movements m "
+    "JOIN customers c ON c.id=m.customer_id WHERE c.company_id=? AND m.deleted_at IS NULL "
+    "AND m.occurred_at >= ? AND m.occurred_at < ? ORDER BY m.occurred_at, m.id");
+
+// The two dates of a range, checked; the second is returned as the day after the range, since
+// a stored time on day D sorts before the text of day D + 1 and after the text of day D.
+std::pair<QString, QString> date_bounds(const QString& start, const QString& end) {
+    const QDate first = parse_iso_date(start);
+    const QDate last = parse_iso_date(end);
+    if (first > last) throw UserError(QStringLiteral("Başlangıç tarihi bitişten sonra olamaz."));
+    return {start, last.addDays(1).toString(Qt::ISODate)};
+}
+
+}  // namespace
+
+Dashboard Service::dashboard() {
+    Dashboard figures;
+    if (!company_id_) return figures;
+    Connection& c = db_.connection();
+    const ledger::Scan scan = ledger::scan_company(c, *company_id_);
+    c.each_row(QStringLiteral("SELECT id, active, blacklisted FROM customers WHERE company_id=?"),
+               {*company_id_}, [&](sqlite3_stmt* row) {
+                   ++figures.customers;
+                   const auto sums = scan.sums.find(sqlite3_column_int64(row, 0));
+                   if (sums == scan.sums.end()) return;
+                   const qint64 balance = sums->second.debit - sums->second.credit;
+                   const bool counted =
+                       sqlite3_column_int(row, 1) != 0 && sqlite3_column_int(row, 2) == 0;
+                   if (balance > 0 && counted) figures.receivable += balance;
+                   if (balance < 0) figures.payable -= balance;
+               });
+
+    const QByteArray today = clock::now().date().toString(Qt::ISODate).toUtf8();
+    c.each_row(EFFECTIVE_DUE_SQL, {ledger::id_array(scan.uncovered)}, [&](sqlite3_stmt* row) {
+        const QByteArray due(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)),
+                             sqlite3_column_bytes(row, 0));
+        const qint64 remaining =
+            scan.uncovered[static_cast<size_t>(sqlite3_column_int64(row, 1))].remaining;
+        if (due == today)
+            figures.today += remaining;
+        else if (due < today)
+            figures.overdue += remaining;
+    });
+
+    const QString horizon = clock::now().addDays(7).toString(u"yyyy-MM-ddTHH:mm:ss");
+    figures.reminders = c.scalar(OPEN_REMINDERS_SQL, {*company_id_, horizon}).toLongLong();
+    return figures;
+}
+
+BlacklistSummary Service::blacklist_summary() {
+    BlacklistSummary summary;
+    if (!company_id_) return summary;
+    for (const Record& row : db_.rows(QStringLiteral("SELECT id FROM customers WHERE company_id=? "
+                                                     "AND (blacklisted<>0 OR active=0)"),
+                                      {*company_id_})) {
+        ++summary.count;
+        summary.receivable += std::max<qint64>(0, balance(row.integer(QStringLiteral("id"))));
+    }
+    return summary;
+}
+
+Statement Service::statement(qint64 customer_id, const QString& start, const QString& end) {
+    const auto [from, until] = date_bounds(start, end);
+    Statement result;
+    result.customer = customer(customer_id);
+    result.start = start;
+    result.end = end;
+    Connection& c = db_.connection();
+    result.opening =
+        c.scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM movements WHERE customer_id=? "
+                                "AND deleted_at IS NULL AND occurred_at < ?")
+                     .arg(signed_amount_sql()),
+                 {customer_id, from})
+            .toLongLong();
+    qint64 running = result.opening;
+    result.rows = c.rows(STATEMENT_ROWS_SQL, {customer_id, from, until});
+    for (Record& row : result.rows) {
+        const qint64 amount = row.integer(QStringLiteral("amount"));
+        const bool raises = POSITIVE.contains(row.text(QStringLiteral("kind")));
+        running += raises ? amount : -amount;
+        (raises ? result.debit : result.credit) += amount;
+        row.set(QStringLiteral("debit"), raises ? amount : qint64(0));
+        row.set(QStringLiteral("credit"), raises ? qint64(0) : amount);
+        row.set(QStringLiteral("balance"), running);
+    }
+    result.balance = running;
+    return result;
+}
+
+CompanyReport Service::company_report(const QString& start, const QString& end,
+                                      const QString& kind_filter) {
+    require_user();
+    const auto [from, until] = date_bounds(start, end);
+    if (kind_filter != ALL_KINDS && !KINDS.contains(kind_filter))
+        throw UserError(QStringLiteral("Geçersiz işlem filtresi."));
+    CompanyReport report;
+    report.start = start;
+    report.end = end;
+    report.kind_filter = kind_filter;
+    for (const QString& kind : KINDS) report.totals.insert(kind, 0);
+    if (company_id_) {
+        Records rows = db_.rows(REPORT_ROWS_SQL, {*company_id_, from, until});
+        for (Record& row : rows) {
+            const QString kind = row.text(QStringLiteral("kind"));
+            report.totals[kind] += row.integer(QStringLiteral("amount"));
+            if (kind_filter == ALL_KINDS || kind == kind_filter)
+                report.rows.push_back(std::move(row));
+        }
+    }
+    const CustomerTotals& t = report.totals;
+    report.net = t[KINDS[0]] + t[KINDS[3]] - t[KINDS[1]] - t[KINDS[2]];
+    report.summary = {{QStringLiteral("Toplam borçlandırılan"), t[KINDS[0]]},
+                      {QStringLiteral("Toplam tahsilat"), t[KINDS[2]]},
+                      {QStringLiteral("Toplam alacaklandırma"), t[KINDS[1]]},
+                      {QStringLiteral("Toplam ödeme"), t[KINDS[3]]},
+                      {QStringLiteral("Net dönem farkı"), report.net}};
+    return report;
+}
+
+}  // namespace zembra

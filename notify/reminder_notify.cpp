@@ -1,0 +1,119 @@
+#include "notify/reminder_notify.h"
+
+#include "core/error.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace zembra::notify {
+namespace {
+
+// The other program may hold the write lock for the length of one of its transactions; the
+// connection given may have been opened without a busy timeout of its own.
+constexpr qint64 PATIENCE_MS = 20000;
+
+// The schema version that brought the claim table.
+constexpr int CLAIMS_SCHEMA_VERSION = 8;
+
+bool is_busy(const DatabaseError& error) {
+    const int primary = error.code() & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+template <class Work>
+auto patiently(Work&& work) -> decltype(work()) {
+    QElapsedTimer waited;
+    waited.start();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return work();
+        } catch (const DatabaseError& error) {
+            if (!is_busy(error) || waited.elapsed() > PATIENCE_MS) throw;
+            QThread::msleep(static_cast<unsigned long>(std::min(attempt, 20)));
+        }
+    }
+}
+
+// Local wall-clock time as stored, read without a zone so that the arithmetic is plain.
+QDateTime wall_clock(const QString& text) {
+    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    const QTime time = QTime::fromString(text.mid(11, 8), Qt::ISODate);
+    if (text.size() < 19 || text[10] != u'T' || !date.isValid() || !time.isValid()) return {};
+    return QDateTime(date, time, Qt::UTC);
+}
+
+}  // namespace
+
+Records due_reminders(Connection& connection, const QString& current_time) {
+    return patiently([&] {
+        return connection.rows(
+            QStringLiteral("SELECT id, title, notify_at FROM reminders "
+                           "WHERE done=0 AND deleted_at IS NULL AND notify_at <= ? "
+                           "ORDER BY notify_at, id"),
+            {current_time});
+    });
+}
+
+QString dedupe_key(qint64 reminder_id, const QString& notify_at) {
+    return QStringLiteral("r:%1:%2").arg(reminder_id).arg(notify_at);
+}
+
+bool is_missed(const QString& notify_at, const QString& current_time, int threshold_minutes) {
+    const QDateTime due = wall_clock(notify_at);
+    const QDateTime current = wall_clock(current_time);
+    if (!due.isValid() || !current.isValid()) return false;
+    return due.secsTo(current) > qint64(threshold_minutes) * 60;
+}
+
+bool already_claimed(Connection& connection, const QString& key) {
+    return patiently([&] {
+        return !connection
+                    .scalar(
+                        QStringLiteral("SELECT 1 FROM reminder_notifications WHERE dedupe_key=?"),
+                        {key})
+                    .isNull();
+    });
+}
+
+bool claim(Connection& connection, const QString& key, const QString& kind, qint64 ref_id,
+           const QString& due_at, const QString& claimed_by, bool missed) {
+    // Inside an open transaction the insert would not be committed and so would not be a claim.
+    if (!sqlite3_get_autocommit(connection.handle()))
+        throw std::logic_error("claim called inside an open transaction");
+    return patiently([&] {
+        connection.exec(QStringLiteral("INSERT OR IGNORE INTO reminder_notifications(dedupe_key, "
+                                       "kind, ref_id, due_at, claimed_by, claimed_at, missed) "
+                                       "VALUES(?, ?, ?, ?, ?, ?, ?)"),
+                        {key, kind, ref_id, due_at, claimed_by, now(), missed ? 1 : 0});
+        return connection.changes() == 1;
+    });
+}
+
+QString read_setting(Connection& connection, const QString& key, const QString& fallback) {
+    const QVariant value = patiently([&] {
+        return connection.scalar(QStringLiteral("SELECT value FROM settings WHERE key=?"), {key});
+    });
+    return value.isNull() ? fallback : value.toString();
+}
+
+void prune_old(Connection& connection, const QString& limit) {
+    patiently([&] {
+        connection.exec(QStringLiteral("DELETE FROM reminder_notifications WHERE due_at < ?"),
+                        {limit});
+    });
+}
+
+bool schema_ready(Connection& connection) {
+    return patiently([&] {
+        return connection.scalar(QStringLiteral("PRAGMA user_version")).toLongLong() >=
+               CLAIMS_SCHEMA_VERSION;
+    });
+}
+
+}  // namespace zembra::notify

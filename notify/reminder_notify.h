@@ -1,0 +1,46 @@
+#pragma once
+
+// Due, missed and already announced reminder occurrences, shared by the main program and the
+// tray agent. Everything works on a plain connection to the data file: no service, no signed-in
+// user, no window. The claim table is the only agreement between the two processes: whoever
+// inserts an occurrence's claim first owns its sound and notice.
+
+#include "core/clock.h"
+#include "core/database.h"
+
+#include <QString>
+
+namespace zembra::notify {
+
+inline constexpr int MISSED_THRESHOLD_MINUTES = 5;
+inline const QString REMINDER_KIND = QStringLiteral("reminder");
+inline const QString CLAIMED_BY_APP = QStringLiteral("app");
+inline const QString CLAIMED_BY_AGENT = QStringLiteral("agent");
+
+// `id`, `title` and `notify_at` of every open reminder of every company whose notify time has
+// come, by notify time and id. Nothing more: these may reach a system notification and the log.
+Records due_reminders(Connection& connection, const QString& current_time);
+
+// "r:<id>:<notify_at as stored>", so a snoozed reminder is a new occurrence.
+QString dedupe_key(qint64 reminder_id, const QString& notify_at);
+
+// True when `current_time` is more than `threshold_minutes` after `notify_at`.
+bool is_missed(const QString& notify_at, const QString& current_time = now(),
+               int threshold_minutes = MISSED_THRESHOLD_MINUTES);
+
+bool already_claimed(Connection& connection, const QString& key);
+
+// Inserts the claim and commits it at once; true exactly when this call inserted it. Must not be
+// called inside a transaction of the same connection. Waits out the other process's write.
+bool claim(Connection& connection, const QString& key, const QString& kind, qint64 ref_id,
+           const QString& due_at, const QString& claimed_by, bool missed);
+
+QString read_setting(Connection& connection, const QString& key, const QString& fallback);
+
+// Deletes every claim due before `limit` and commits.
+void prune_old(Connection& connection, const QString& limit);
+
+// True when the file has the claim table (schema version 8 or later).
+bool schema_ready(Connection& connection);
+
+}  // namespace zembra::notify

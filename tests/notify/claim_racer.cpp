@@ -1,0 +1,67 @@
+// claim_racer DATA_FILE CLAIMER GO_FILE ROUNDS FIRST_DUE
+//
+// Waits for GO_FILE, then polls the data file ROUNDS times with a short-lived connection, the
+// clock one minute later each round from FIRST_DUE, and claims every due occurrence not yet
+// claimed. Prints each key it won, one a line. Any failure goes to stderr with exit code 2.
+
+#include "core/database.h"
+#include "core/error.h"
+#include "notify/reminder_notify.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+using namespace zembra;
+
+namespace {
+
+void wait_for(const QString& go_file) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(go_file)) {
+        if (waited.elapsed() > 30000) throw std::runtime_error("no start signal");
+        QThread::usleep(200);
+    }
+}
+
+void poll(const QString& path, const QString& claimer, const QString& current_time) {
+    const SqliteHandle handle = open_sqlite(path, SQLITE_OPEN_READWRITE);
+    Connection connection(handle.get());
+    for (const Record& due : notify::due_reminders(connection, current_time)) {
+        const qint64 id = due.integer(QStringLiteral("id"));
+        const QString notify_at = due.text(QStringLiteral("notify_at"));
+        const QString key = notify::dedupe_key(id, notify_at);
+        if (notify::already_claimed(connection, key)) continue;
+        if (notify::claim(connection, key, notify::REMINDER_KIND, id, notify_at, claimer,
+                          notify::is_missed(notify_at, current_time)))
+            std::printf("%s\n", qPrintable(key));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const QStringList args = application.arguments();
+    if (args.size() != 6) {
+        std::fprintf(stderr, "usage: claim_racer DATA_FILE CLAIMER GO_FILE ROUNDS FIRST_DUE\n");
+        return 1;
+    }
+    try {
+        wait_for(args[3]);
+        const QDateTime first = QDateTime::fromString(args[5], Qt::ISODate);
+        for (int round = 0; round < args[4].toInt(); ++round)
+            poll(args[1], args[2], first.addSecs(60LL * round).toString(u"yyyy-MM-ddTHH:mm:ss"));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", qPrintable(failure_message(error)));
+        return 2;
+    }
+    return 0;
+}
