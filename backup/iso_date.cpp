@@ -21,7 +21,7 @@ UserError not_a_date(const QString& text) {
 
 }  // namespace
 
-QDateTime parse(const QString& text) {
+Moment parse(const QString& text) {
     const QRegularExpressionMatch match = pattern().match(text);
     if (!match.hasMatch()) throw not_a_date(text);
     const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
@@ -30,11 +30,7 @@ QDateTime parse(const QString& text) {
     const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
                      match.captured(6).toInt(), fraction.toInt());
     if (!date.isValid() || !time.isValid()) throw not_a_date(text);
-    return QDateTime(date, time);
-}
-
-QDate parse_date(const QString& text) {
-    return parse(text).date();
+    return {date, time};
 }
 
 }  // namespace zembra::iso_date

@@ -3,15 +3,25 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTime>
 
 namespace zembra::iso_date {
+
+// A stored moment as written: a date and a time of day (midnight for a bare date).
+struct Moment {
+    QDate date;
+    QTime time;
+    QDateTime local() const { return QDateTime(date, time); }
+};
 
 // Reads an ISO 8601 date (2024-03-05) or date-time (2024-03-05T14:30, with seconds, a
 // fraction of up to six digits and a zone Z or +03:00 allowed; a blank may stand for the T).
 // The zone is checked but dropped: stored times are local. Throws UserError naming the text.
-QDateTime parse(const QString& text);
+Moment parse(const QString& text);
 
 // The date of such a text.
-QDate parse_date(const QString& text);
+inline QDate parse_date(const QString& text) {
+    return parse(text).date;
+}
 
 }  // namespace zembra::iso_date
