@@ -17,10 +17,10 @@ struct Moment {
 // Reads an ISO 8601 date (2024-03-05) or date-time (2024-03-05T14:30, with seconds, a
 // fraction of up to six digits and a zone Z or +03:00 allowed; a blank may stand for the T).
 // The zone is checked but dropped: stored times are local. Throws UserError naming the text.
-Moment parse(const QString& text);
+Moment parse(QStringView text);
 
 // The date of such a text.
-inline QDate parse_date(const QString& text) {
+inline QDate parse_date(QStringView text) {
     return parse(text).date;
 }
 
