@@ -35,10 +35,17 @@ const QString STATEMENT_ROWS_SQL = QStringLiteral(
     "LEFT JOIN users u ON u.id=m.user_id WHERE m.customer_id=? AND m.deleted_at IS NULL "
     "AND m.occurred_at >= ? AND m.occurred_at < ? ORDER BY m.occurred_at, m.id");
 
-const QString REPORT_ROWS_SQL = QStringLiteral(
-    "SELECT m.*, c.title AS customer_title, c.code AS customer_code FROM movements m "
-    "JOIN customers c ON c.id=m.customer_id WHERE c.company_id=? AND m.deleted_at IS NULL "
-    "AND m.occurred_at >= ? AND m.occurred_at < ? ORDER BY m.occurred_at, m.id");
+const QString PERIOD_SQL = QStringLiteral(
+    "FROM movements m JOIN customers c ON c.id=m.customer_id WHERE c.company_id=? "
+    "AND m.deleted_at IS NULL AND m.occurred_at >= ? AND m.occurred_at < ? ");
+
+// The detail rows; the last two parameters are "every kind" and the one kind otherwise.
+const QString REPORT_ROWS_SQL =
+    QStringLiteral("SELECT m.*, c.title AS customer_title, c.code AS customer_code ") + PERIOD_SQL +
+    QStringLiteral("AND (? OR m.kind=?) ORDER BY m.occurred_at, m.id");
+
+const QString REPORT_TOTALS_SQL = QStringLiteral("SELECT m.kind, SUM(m.amount) AS total ") +
+                                  PERIOD_SQL + QStringLiteral("GROUP BY m.kind");
 
 // The two dates of a range, checked; the second is returned as the day after the range, since
 // a stored time on day D sorts before the text of day D + 1 and after the text of day D.
@@ -137,12 +144,20 @@ CompanyReport Service::company_report(const QString& start, const QString& end,
     report.kind_filter = kind_filter;
     for (const QString& kind : KINDS) report.totals.insert(kind, 0);
     if (company_id_) {
-        Records rows = db_.rows(REPORT_ROWS_SQL, {*company_id_, from, until});
-        for (Record& row : rows) {
-            const QString kind = row.text(QStringLiteral("kind"));
-            report.totals[kind] += row.integer(QStringLiteral("amount"));
-            if (kind_filter == ALL_KINDS || kind == kind_filter)
-                report.rows.push_back(std::move(row));
+        // With every kind shown the rows give the totals; otherwise the other kinds are summed
+        // without building their rows.
+        const bool every_kind = kind_filter == ALL_KINDS;
+        const Params period = {*company_id_, from, until};
+        report.rows =
+            db_.rows(REPORT_ROWS_SQL, {*company_id_, from, until, every_kind, kind_filter});
+        if (every_kind) {
+            for (const Record& row : report.rows)
+                report.totals[row.text(QStringLiteral("kind"))] +=
+                    row.integer(QStringLiteral("amount"));
+        } else {
+            for (const Record& row : db_.rows(REPORT_TOTALS_SQL, period))
+                report.totals[row.text(QStringLiteral("kind"))] =
+                    row.integer(QStringLiteral("total"));
         }
     }
     const CustomerTotals& t = report.totals;

@@ -1,0 +1,197 @@
+// Times the overview figures, an account statement and the general report against a large data
+// file, each beside bare reads of the same rows, so that every figure is a ratio.
+//
+//   report_bench [--data FILE] [--customers N] [--movements N] [--runs N]
+//
+// The data file is generated (reproducibly, from a fixed seed) when it does not exist. The
+// statement is timed on a customer with 5000 movements; the generator makes none that busy, so
+// one is added the first time, titled "BENCH EKSTRE 5000", and reused afterwards.
+
+#include "bench/generate.h"
+#include "bench/timing.h"
+#include "core/database.h"
+#include "core/service.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+using namespace zembra;
+using namespace zembra::bench;
+
+namespace {
+
+const QString BUSY_TITLE = QStringLiteral("BENCH EKSTRE 5000");
+constexpr int BUSY_MOVEMENTS = 5000;
+
+// --- the overview: every live movement of the company ------------------------------------
+
+struct Entry {
+    qint64 id, customer_id, amount;
+    char occurred[24];
+    int kind_bytes;
+    bool dated;
+};
+
+const QString ENTRY_COLUMNS = QStringLiteral(
+    "SELECT m.id, m.customer_id, m.occurred_at, m.kind, m.amount, m.due_date FROM movements m ");
+
+Entry read_entry(sqlite3_stmt* s) {
+    Entry e{};
+    e.id = sqlite3_column_int64(s, 0);
+    e.customer_id = sqlite3_column_int64(s, 1);
+    std::memcpy(e.occurred, sqlite3_column_text(s, 2),
+                std::min<size_t>(24, static_cast<size_t>(sqlite3_column_bytes(s, 2))));
+    e.kind_bytes = sqlite3_column_bytes(s, 3);
+    e.amount = sqlite3_column_int64(s, 4);
+    e.dated = sqlite3_column_type(s, 5) != SQLITE_NULL;
+    return e;
+}
+
+size_t naive_company_read(Connection& c) {
+    std::vector<Entry> rows;
+    c.each_row(ENTRY_COLUMNS + QStringLiteral("JOIN customers c ON c.id=m.customer_id "
+                                              "WHERE c.company_id=1 AND m.deleted_at IS NULL "
+                                              "ORDER BY m.customer_id, m.occurred_at, m.id"),
+               {}, [&](sqlite3_stmt* s) { rows.push_back(read_entry(s)); });
+    return rows.size();
+}
+
+size_t fastest_company_read(Connection& c) {
+    std::vector<Entry> rows;
+    c.each_row(ENTRY_COLUMNS + QStringLiteral("NOT INDEXED WHERE m.deleted_at IS NULL"), {},
+               [&](sqlite3_stmt* s) { rows.push_back(read_entry(s)); });
+    std::sort(rows.begin(), rows.end(), [](const Entry& a, const Entry& b) {
+        if (a.customer_id != b.customer_id) return a.customer_id < b.customer_id;
+        const int order = std::memcmp(a.occurred, b.occurred, 24);
+        return order != 0 ? order < 0 : a.id < b.id;
+    });
+    return rows.size();
+}
+
+// --- statement and report: whole movement rows -------------------------------------------
+
+// Every column of a row in its plainest form, the least a reader of the rows must build.
+struct WholeRow {
+    std::vector<qint64> numbers;
+    std::vector<QString> texts;
+};
+
+WholeRow read_whole(sqlite3_stmt* s) {
+    WholeRow row;
+    const int count = sqlite3_column_count(s);
+    for (int i = 0; i < count; ++i) {
+        if (sqlite3_column_type(s, i) == SQLITE_TEXT)
+            row.texts.push_back(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                                  sqlite3_column_bytes(s, i)));
+        else
+            row.numbers.push_back(sqlite3_column_int64(s, i));
+    }
+    return row;
+}
+
+size_t fastest_whole_read(Connection& c, const QString& sql, const Params& params) {
+    std::vector<WholeRow> rows;
+    c.each_row(sql, params, [&](sqlite3_stmt* s) { rows.push_back(read_whole(s)); });
+    return rows.size();
+}
+
+const QString CUSTOMER_ROWS_SQL = QStringLiteral(
+    "SELECT m.*, u.username FROM movements m LEFT JOIN users u ON u.id=m.user_id "
+    "WHERE m.customer_id=? AND m.deleted_at IS NULL AND m.occurred_at >= ? AND m.occurred_at < ? "
+    "ORDER BY m.occurred_at, m.id");
+
+const QString PERIOD_ROWS_SQL = QStringLiteral(
+    "SELECT m.*, c.title, c.code FROM movements m JOIN customers c ON c.id=m.customer_id "
+    "WHERE c.company_id=1 AND m.deleted_at IS NULL AND m.occurred_at >= ? AND m.occurred_at < ? "
+    "ORDER BY m.occurred_at, m.id");
+
+// A customer with exactly BUSY_MOVEMENTS live movements spread over five years.
+qint64 busy_customer(Database& db) {
+    const QVariant found = db.connection().scalar(
+        QStringLiteral("SELECT id FROM customers WHERE title=?"), {BUSY_TITLE});
+    if (!found.isNull()) return found.toLongLong();
+    return db.transaction([&](Connection& c) {
+        const qint64 id = c.insert(QStringLiteral("INSERT INTO customers(code, title, created_at, "
+                                                  "company_id) VALUES('BENCH-5000', ?, "
+                                                  "'2021-12-01T09:00:00', 1)"),
+                                   {BUSY_TITLE});
+        const QDateTime first(QDate(2021, 12, 2), QTime(9, 0));
+        for (int i = 0; i < BUSY_MOVEMENTS; ++i) {
+            const QString at = first.addSecs(qint64(i) * 31500).toString(Qt::ISODate);
+            c.exec(QStringLiteral("INSERT INTO movements(customer_id, occurred_at, kind, amount, "
+                                  "user_id, created_at) VALUES(?, ?, ?, ?, 1, ?)"),
+                   {id, at,
+                    KINDS[i % 4 == 3   ? 2
+                          : i % 4 == 2 ? 3
+                                       : i % 2],
+                    qint64(1000 + i), at});
+        }
+        return id;
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const QStringList args = application.arguments();
+    auto option = [&](const char* name, const QString& fallback) {
+        const qsizetype at = args.indexOf(QString::fromLatin1(name));
+        return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
+    };
+    GeneratorOptions options;
+    options.customers = option("--customers", "20000").toInt();
+    options.movements = option("--movements", "1000000").toInt();
+    options.path = option("--data", QStringLiteral("/tmp/zembra-bench-%1-%2.sqlite3")
+                                        .arg(options.customers)
+                                        .arg(options.movements));
+    const int runs = option("--runs", "3").toInt();
+    if (!QFileInfo::exists(options.path)) {
+        std::printf("generating %s ...\n", qPrintable(options.path));
+        generate(options);
+    }
+
+    Database db(options.path);
+    Connection& c = db.connection();
+    const qint64 busy = busy_customer(db);
+    Service service(db);
+    service._sign_in(1);
+    std::printf("%s: %lld customers, %lld movements\n", qPrintable(options.path),
+                c.scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toLongLong(),
+                c.scalar(QStringLiteral("SELECT COUNT(*) FROM movements")).toLongLong());
+
+    const double dashboard = best_ms(runs, [&] { service.dashboard(); });
+    report("dashboard", dashboard, best_ms(runs, [&] { naive_company_read(c); }),
+           best_ms(runs, [&] { fastest_company_read(c); }));
+
+    size_t rows = 0;
+    const Params all_of_busy = {busy, QStringLiteral("2000-01-01"), QStringLiteral("2100-01-01")};
+    const double statement = best_ms(
+        runs, [&] { rows = service.statement(busy, "2000-01-01", "2099-12-31").rows.size(); });
+    report("statement (whole history)", statement,
+           best_ms(runs, [&] { c.rows(CUSTOMER_ROWS_SQL, all_of_busy); }),
+           best_ms(runs, [&] { fastest_whole_read(c, CUSTOMER_ROWS_SQL, all_of_busy); }));
+    std::printf("%-34s %zu rows\n", "", rows);
+
+    const Params year = {QStringLiteral("2024-01-01"), QStringLiteral("2025-01-01")};
+    const double company_report = best_ms(
+        runs, [&] { rows = service.company_report("2024-01-01", "2024-12-31").rows.size(); });
+    report("company_report (2024, Tümü)", company_report,
+           best_ms(runs, [&] { c.rows(PERIOD_ROWS_SQL, year); }),
+           best_ms(runs, [&] { fastest_whole_read(c, PERIOD_ROWS_SQL, year); }));
+    std::printf("%-34s %zu rows\n", "", rows);
+    const double filtered = best_ms(runs, [&] {
+        rows = service.company_report("2024-01-01", "2024-12-31", KINDS[2]).rows.size();
+    });
+    std::printf("%-34s %10.1f ms   (%zu rows)\n", "company_report (2024, Tahsilat)", filtered,
+                rows);
+    return 0;
+}
