@@ -3,8 +3,12 @@
 #include "ui/widgets.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zembra {
 
@@ -23,15 +27,17 @@ FormDialog::FormDialog(QWidget* parent, const QString& title, const QString& sub
     scroll->setWidgetResizable(true);
     auto* body = new QWidget;
     form_ = new QFormLayout(body);
+    // The fields line up with the title above and the buttons below.
+    form_->setContentsMargins(0, 0, 0, 0);
     form_->setSpacing(12);
     form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
 
     auto* buttons = new QDialogButtonBox;
-    buttons->addButton(button(
-                           QStringLiteral("Kaydet"), [this] { submit(); }, true),
-                       QDialogButtonBox::ActionRole);
+    QPushButton* save = button(
+        QStringLiteral("Kaydet"), [this] { submit(); }, true);
+    buttons->addButton(save, QDialogButtonBox::ActionRole);
     buttons->addButton(QStringLiteral("Vazgeç"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(buttons);
@@ -39,6 +45,19 @@ FormDialog::FormDialog(QWidget* parent, const QString& title, const QString& sub
 
 void FormDialog::submit() {
     accept();
+}
+
+void FormDialog::add_row(const QString& caption, QWidget* widget) {
+    // The form puts a caption at its field's top edge; given the height of a one-line input
+    // and centred, it sits level with the field's text, also beside a taller field.
+    QLineEdit one_line;
+    one_line.ensurePolished();
+    widget->ensurePolished();
+    auto* text = new QLabel(caption);
+    text->setBuddy(widget);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    text->setMinimumHeight(std::min(widget->sizeHint().height(), one_line.sizeHint().height()));
+    form_->addRow(text, widget);
 }
 
 }  // namespace zembra

@@ -17,7 +17,7 @@ class FormDialog : public QDialog {
 
     template <typename Widget>
     Widget* field(const QString& caption, Widget* widget) {
-        form_->addRow(caption, widget);
+        add_row(caption, widget);
         return widget;
     }
 
@@ -26,6 +26,8 @@ class FormDialog : public QDialog {
     QFormLayout* form() const { return form_; }
 
   private:
+    void add_row(const QString& caption, QWidget* widget);
+
     QFormLayout* form_;
 };
 

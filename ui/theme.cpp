@@ -9,8 +9,10 @@ QMainWindow, QDialog { background: #f5f7fb; }
 QLabel { background: transparent; }
 QLabel#heading { font-size: 24pt; font-weight: 700; color: #152a3a; }
 QLabel#subheading { font-size: 11pt; color: #738195; }
-QLabel#brand { font-size: 19pt; font-weight: 750; color: #245fa8; padding: 12px; }
-QLabel#section { font-size: 14pt; font-weight: 650; padding: 6px 0px; }
+QLabel#brand {
+    font-size: 19pt; font-weight: 750; color: #245fa8; padding: 12px; qproperty-indent: 0;
+}
+QLabel#section { font-size: 14pt; font-weight: 650; padding: 6px 0px; qproperty-indent: 0; }
 QLabel#metric { font-size: 22pt; font-weight: 700; color: #245fa8; }
 QLabel#metricDanger { font-size: 22pt; font-weight: 700; color: #c95750; }
 QLabel#cardTitle { font-size: 10pt; color: #69788b; }
@@ -54,6 +56,12 @@ QDoubleSpinBox {
 }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QDateEdit:focus,
 QDateTimeEdit:focus { border: 1px solid #2868bc; }
+QComboBox::drop-down, QDateTimeEdit::drop-down { border: none; width: 26px; }
+QComboBox::down-arrow, QDateTimeEdit::down-arrow, QAbstractSpinBox::down-arrow {
+    image: url(:/theme/arrow-down.png);
+}
+QAbstractSpinBox::up-arrow { image: url(:/theme/arrow-up.png); }
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { border: none; width: 22px; }
 
 QTableWidget {
     background: white; alternate-background-color: #f8fafc; border: 1px solid #e3e9f0;
@@ -66,6 +74,7 @@ QHeaderView::section {
 }
 
 QScrollArea { border: none; background: transparent; }
+QScrollArea > QWidget > QWidget { background: transparent; }
 QScrollBar:vertical { background: #f1f4f7; width: 10px; margin: 0px; }
 QScrollBar::handle:vertical { background: #cad4df; border-radius: 5px; min-height: 24px; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }

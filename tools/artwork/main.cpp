@@ -1,5 +1,8 @@
 // Paints the product artwork and synthesises the reminder sound into the build's assets
 // folder, so that every picture and sound the program carries is made from this source.
+//   zembra_artwork assets OUTPUT_DIR BOLD_FONT_FILE   the assets folder's artwork and sound
+//   zembra_artwork theme OUTPUT_DIR                   the arrows the style sheet refers to
+#include "tools/artwork/arrows.h"
 #include "tools/artwork/chime.h"
 #include "tools/artwork/ico.h"
 #include "tools/artwork/mark.h"
@@ -23,19 +26,20 @@ int fail(const QString& message) {
     return 1;
 }
 
-}  // namespace
+int theme(const QDir& out) {
+    using zembra::artwork::paint_chevron;
+    for (int scale : {1, 2}) {
+        const QString suffix = scale == 1 ? QString() : QStringLiteral("@2x");
+        if (!paint_chevron(true, scale).save(out.filePath("arrow-up" + suffix + ".png")) ||
+            !paint_chevron(false, scale).save(out.filePath("arrow-down" + suffix + ".png")))
+            return fail("cannot write the arrows into " + out.path());
+    }
+    return 0;
+}
 
-int main(int argc, char** argv) {
-    // Painting text needs a GUI application, but never a screen.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 3) return fail("usage: zembra_artwork OUTPUT_DIR BOLD_FONT_FILE");
-
-    const QDir out(args[1]);
-    if (!out.mkpath(".")) return fail("cannot create " + args[1]);
-    const int font = QFontDatabase::addApplicationFont(args[2]);
-    if (font < 0) return fail("cannot load font " + args[2]);
+int assets(const QDir& out, const QString& font_file) {
+    const int font = QFontDatabase::addApplicationFont(font_file);
+    if (font < 0) return fail("cannot load font " + font_file);
     const QString family = QFontDatabase::applicationFontFamilies(font).value(0);
 
     using namespace zembra::artwork;
@@ -46,6 +50,22 @@ int main(int argc, char** argv) {
         !paint_wordmark(family, 240).save(out.filePath("zembra-wordmark.png")) ||
         !write(out.filePath("zembra.ico"), ico_file(icon_sizes)) ||
         !write(out.filePath("reminder-notification.wav"), chime_wav()))
-        return fail("cannot write the artwork into " + args[1]);
+        return fail("cannot write the artwork into " + out.path());
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Painting text needs a GUI application, but never a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString mode = args.value(1);
+    if (!((mode == "assets" && args.size() == 4) || (mode == "theme" && args.size() == 3)))
+        return fail("usage: zembra_artwork assets OUTPUT_DIR BOLD_FONT_FILE | theme OUTPUT_DIR");
+
+    const QDir out(args[2]);
+    if (!out.mkpath(".")) return fail("cannot create " + args[2]);
+    return mode == "theme" ? theme(out) : assets(out, args[3]);
 }
