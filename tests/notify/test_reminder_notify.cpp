@@ -203,7 +203,12 @@ class TestReminderNotify : public QObject {
                 {f.db.path(), claimer, go, QString::number(rounds), first.toString(Qt::ISODate)});
             QVERIFY(racers.back()->waitForStarted());
         }
-        QFile(go).open(QIODevice::WriteOnly);
+        {
+            QSaveFile signal(go);  // appears whole, so neither racer reads half a start time
+            QVERIFY(signal.open(QIODevice::WriteOnly));
+            signal.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch() + 100));
+            QVERIFY(signal.commit());
+        }
         // Meanwhile this process writes like the main program's own transactions.
         int writes = 0;
         while (racers[0]->state() != QProcess::NotRunning ||
