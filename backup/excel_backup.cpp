@@ -27,16 +27,17 @@ Styles add_styles(xlsx::Workbook& book) {
 Companies read_companies(Connection& c) {
     Companies companies;
     for (const Record& row : c.rows(QStringLiteral("SELECT id, name FROM companies")))
-        companies.emplace(row.integer("id"), row.text("name"));
+        companies.emplace(row.integer("id"), row.text("name").toUtf8());
     return companies;
 }
 
 }  // namespace
 
-QString company_name(const Companies& companies, sqlite3_stmt* row, int column) {
-    if (sqlite3_column_type(row, column) == SQLITE_NULL) return QStringLiteral("—");
+const char* company_name(const Companies& companies, sqlite3_stmt* row, int column) {
+    static const char* const NONE = "—";
+    if (sqlite3_column_type(row, column) == SQLITE_NULL) return NONE;
     const auto found = companies.find(column_integer(row, column));
-    return found == companies.end() ? QStringLiteral("—") : found->second;
+    return found == companies.end() ? NONE : found->second.constData();
 }
 
 void build(Database& db, const QString& path) {

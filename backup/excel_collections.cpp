@@ -30,7 +30,7 @@ const QString PLAN_ITEMS_SQL = QStringLiteral(
     "AND COALESCE(r.expected_amount, 0) > 0 ORDER BY r.id");
 
 struct Item {
-    QString company;
+    const char* company;  // owned by the company map
     QString customer;
     QString effective_due;
     qint64 remaining;
@@ -111,7 +111,7 @@ void write_collections(xlsx::Workbook& book, Connection& c, const Styles& styles
         const QDate due = iso_date::parse_date(item.effective_due);
         const qint64 late_days = std::max<qint64>(0, due.daysTo(today));
         sheet.next_row();
-        sheet.text(0, item.company);
+        sheet.utf8(0, item.company);
         sheet.text(1, item.customer);
         sheet.date(2, due, styles.date);
         sheet.number(3, lira(item.remaining), styles.money);

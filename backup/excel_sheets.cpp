@@ -1,7 +1,6 @@
 #include "backup/excel_sheets.h"
 #include "backup/excel_backup.h"
 #include "backup/iso_date.h"
-#include "core/error.h"
 #include "core/service.h"
 
 namespace zembra::excel_backup {
@@ -28,18 +27,23 @@ const QString REMINDERS_SQL = QStringLiteral(
     "ORDER BY c.company_id, r.notify_at, r.id");
 
 // A stored moment as a date-time cell, or as the stored text when it does not parse.
-void moment_cell(xlsx::Sheet& sheet, int column, const QString& stored, const Styles& styles) {
-    try {
-        const iso_date::Moment moment = iso_date::parse(stored);
-        sheet.datetime(column, moment.date, moment.time, styles.datetime);
-    } catch (const UserError&) {
-        sheet.text(column, stored);
-    }
+void moment_cell(xlsx::Sheet& sheet, int column, sqlite3_stmt* row, int source,
+                 const Styles& styles) {
+    const auto moment =
+        iso_date::try_parse_utf8(column_utf8(row, source), sqlite3_column_bytes(row, source));
+    if (moment)
+        sheet.datetime(column, moment->date, moment->time, styles.datetime);
+    else
+        sheet.utf8(column, column_utf8(row, source));
 }
 
-qint64 signed_amount(const QString& kind, qint64 amount) {
-    if (POSITIVE.contains(kind)) return amount;
-    if (KINDS.contains(kind)) return -amount;
+// The sign rule of the balance, on the kind's stored bytes.
+qint64 signed_amount(const char* kind, qint64 amount) {
+    static const QByteArray debit = KINDS[0].toUtf8(), credit = KINDS[1].toUtf8(),
+                            collection = KINDS[2].toUtf8(), payment = KINDS[3].toUtf8();
+    if (kind == nullptr) return 0;
+    if (debit == kind || payment == kind) return amount;
+    if (credit == kind || collection == kind) return -amount;
     return 0;
 }
 
@@ -62,8 +66,8 @@ void write_summary(xlsx::Workbook& book, Connection& c, const Styles& styles,
                       styles.header);
     c.each_row(SUMMARY_SQL, {KINDS[0], KINDS[1], KINDS[2], KINDS[3]}, [&](sqlite3_stmt* row) {
         sheet.next_row();
-        sheet.text(0, company_name(companies, row, 0));
-        for (int column = 1; column <= 3; ++column) sheet.text(column, column_text(row, column));
+        sheet.utf8(0, company_name(companies, row, 0));
+        for (int column = 1; column <= 3; ++column) sheet.utf8(column, column_utf8(row, column));
         const qint64 debit = column_integer(row, 4), credit = column_integer(row, 5);
         const qint64 collected = column_integer(row, 6), paid = column_integer(row, 7);
         sheet.number(4, lira(debit), styles.money);
@@ -96,20 +100,21 @@ void write_movements(xlsx::Workbook& book, Connection& c, const Styles& styles,
         const qint64 owner = column_integer(row, 8);
         if (customer != owner) balance = 0;
         customer = owner;
-        const QString kind = column_text(row, 4);
         const qint64 amount = column_integer(row, 5);
-        balance += signed_amount(kind, amount);
+        balance += signed_amount(column_utf8(row, 4), amount);
         sheet.next_row();
-        sheet.text(0, company_name(companies, row, 0));
-        sheet.text(1, column_text(row, 1));
-        sheet.text(2, column_text(row, 2));
-        moment_cell(sheet, 3, column_text(row, 3), styles);
-        sheet.text(4, kind);
+        sheet.utf8(0, company_name(companies, row, 0));
+        sheet.utf8(1, column_utf8(row, 1));
+        sheet.utf8(2, column_utf8(row, 2));
+        moment_cell(sheet, 3, row, 3, styles);
+        sheet.utf8(4, column_utf8(row, 4));
         sheet.number(5, lira(amount), styles.money);
-        sheet.text(6, column_text(row, 6));
-        const QString due = column_text(row, 7);
+        sheet.utf8(6, column_utf8(row, 6));
         // A due date that does not parse fails the whole copy rather than hide a date.
-        if (!due.isEmpty()) sheet.date(7, iso_date::parse_date(due), styles.date);
+        if (sqlite3_column_bytes(row, 7) > 0)
+            sheet.date(7,
+                       iso_date::parse_utf8(column_utf8(row, 7), sqlite3_column_bytes(row, 7)).date,
+                       styles.date);
         sheet.number(8, lira(balance), styles.money);
     });
     sheet.finish();
@@ -128,10 +133,10 @@ void write_reminders(xlsx::Workbook& book, Connection& c, const Styles& styles,
                       styles.header);
     c.each_row(REMINDERS_SQL, {}, [&](sqlite3_stmt* row) {
         sheet.next_row();
-        sheet.text(0, company_name(companies, row, 0));
-        for (int column = 1; column <= 3; ++column) sheet.text(column, column_text(row, column));
+        sheet.utf8(0, company_name(companies, row, 0));
+        for (int column = 1; column <= 3; ++column) sheet.utf8(column, column_utf8(row, column));
         sheet.number(4, lira(column_integer(row, 4)), styles.money);
-        moment_cell(sheet, 5, column_text(row, 5), styles);
+        moment_cell(sheet, 5, row, 5, styles);
         sheet.text(6, column_integer(row, 6)   ? QStringLiteral("Otomatik kapatıldı")
                       : column_integer(row, 7) ? QStringLiteral("Tamamlandı")
                                                : QStringLiteral("Bekliyor"));

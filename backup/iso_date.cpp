@@ -2,43 +2,63 @@
 
 #include "core/error.h"
 
+#include <string_view>
+
 namespace zembra::iso_date {
 namespace {
 
-UserError not_a_date(QStringView text) {
-    return UserError(QStringLiteral("Geçersiz ISO 8601 tarih değeri: \"%1\".").arg(text));
+// The reader works alike on Qt text and on the UTF-8 bytes of a database column; outside
+// ASCII nothing is a digit or a separator, so both views give the same answers.
+char16_t unit(QStringView text, qsizetype at) {
+    return text[at].unicode();
+}
+char16_t unit(std::string_view text, qsizetype at) {
+    return static_cast<unsigned char>(text[static_cast<size_t>(at)]);
+}
+qsizetype length(QStringView text) {
+    return text.size();
+}
+qsizetype length(std::string_view text) {
+    return static_cast<qsizetype>(text.size());
+}
+
+template <class View>
+bool at_char(View text, qsizetype at, char16_t ch) {
+    return at < length(text) && unit(text, at) == ch;
+}
+
+template <class View>
+bool digit_at(View text, qsizetype at) {
+    return at < length(text) && unit(text, at) >= u'0' && unit(text, at) <= u'9';
 }
 
 // Reads the fixed-width number at `at` and moves past it; -1 when a character is no digit.
-int number(QStringView text, qsizetype& at, int digits) {
-    if (at + digits > text.size()) return -1;
+template <class View>
+int number(View text, qsizetype& at, int digits) {
     int value = 0;
     for (int i = 0; i < digits; ++i, ++at) {
-        const char16_t ch = text[at].unicode();
-        if (ch < u'0' || ch > u'9') return -1;
-        value = value * 10 + (ch - u'0');
+        if (!digit_at(text, at)) return -1;
+        value = value * 10 + (unit(text, at) - u'0');
     }
     return value;
 }
 
-bool at_char(QStringView text, qsizetype at, char16_t ch) {
-    return at < text.size() && text[at].unicode() == ch;
-}
-
 // A zone of Z or ±HH:MM, or none; false when something else follows.
-bool zone(QStringView text, qsizetype& at) {
-    if (at == text.size()) return true;
-    if (at_char(text, at, u'Z')) return ++at == text.size();
+template <class View>
+bool zone(View text, qsizetype at) {
+    if (at == length(text)) return true;
+    if (at_char(text, at, u'Z')) return at + 1 == length(text);
     if (!at_char(text, at, u'+') && !at_char(text, at, u'-')) return false;
     ++at;
     const int hours = number(text, at, 2);
     if (hours < 0 || hours > 23 || !at_char(text, at++, u':')) return false;
     const int minutes = number(text, at, 2);
-    return minutes >= 0 && minutes < 60 && at == text.size();
+    return minutes >= 0 && minutes < 60 && at == length(text);
 }
 
 // A time of HH[:MM[:SS[.f…]]] followed by an optional zone.
-bool time_of_day(QStringView text, qsizetype at, QTime& time) {
+template <class View>
+bool time_of_day(View text, qsizetype at, QTime& time) {
     int parts[3] = {number(text, at, 2), 0, 0};
     int milliseconds = 0;
     for (int i = 1; i < 3 && at_char(text, at, u':'); ++i) {
@@ -46,18 +66,17 @@ bool time_of_day(QStringView text, qsizetype at, QTime& time) {
         if ((parts[i] = number(text, at, 2)) < 0) return false;
         if (i == 2 && at_char(text, at, u'.')) {
             const qsizetype start = ++at;
-            while (at - start < 6 && at < text.size() && text[at] >= u'0' && text[at] <= u'9') ++at;
+            for (int place = 100; at - start < 6 && digit_at(text, at); ++at, place /= 10)
+                milliseconds += (unit(text, at) - u'0') * place;
             if (at == start) return false;
-            milliseconds = text.mid(start, 3).toString().leftJustified(3, u'0').toInt();
         }
     }
     time = QTime(parts[0], parts[1], parts[2], milliseconds);
     return parts[0] >= 0 && time.isValid() && zone(text, at);
 }
 
-}  // namespace
-
-Moment parse(QStringView text) {
+template <class View>
+std::optional<Moment> read(View text) {
     qsizetype at = 0;
     const int year = number(text, at, 4);
     const bool dashed = at_char(text, at++, u'-');
@@ -66,11 +85,35 @@ Moment parse(QStringView text) {
     const int day = number(text, at, 2);
     Moment moment{QDate(year, month, day), QTime(0, 0)};
     if (year < 0 || month < 0 || day < 0 || !dashed || !dashed_again || !moment.date.isValid())
-        throw not_a_date(text);
-    if (at == text.size()) return moment;
+        return std::nullopt;
+    if (at == length(text)) return moment;
     const bool separated = at_char(text, at, u'T') || at_char(text, at, u' ');
-    if (!separated || !time_of_day(text, at + 1, moment.time)) throw not_a_date(text);
+    if (!separated || !time_of_day(text, at + 1, moment.time)) return std::nullopt;
     return moment;
+}
+
+UserError not_a_date(const QString& text) {
+    return UserError(QStringLiteral("Geçersiz ISO 8601 tarih değeri: \"%1\".").arg(text));
+}
+
+}  // namespace
+
+std::optional<Moment> try_parse(QStringView text) {
+    return read(text);
+}
+
+std::optional<Moment> try_parse_utf8(const char* bytes, qsizetype size) {
+    return read(std::string_view(bytes, static_cast<size_t>(size)));
+}
+
+Moment parse(QStringView text) {
+    if (const auto moment = read(text)) return *moment;
+    throw not_a_date(text.toString());
+}
+
+Moment parse_utf8(const char* bytes, qsizetype size) {
+    if (const auto moment = try_parse_utf8(bytes, size)) return *moment;
+    throw not_a_date(QString::fromUtf8(bytes, size));
 }
 
 }  // namespace zembra::iso_date

@@ -114,27 +114,23 @@ bool passwords_ok(Connection& c) {
     return true;
 }
 
-QStringView utf8_column(sqlite3_stmt* row, int column, QString& buffer) {
-    buffer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
-                               sqlite3_column_bytes(row, column));
-    return buffer;
+void parse_column(sqlite3_stmt* row, int column) {
+    iso_date::parse_utf8(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
+                         sqlite3_column_bytes(row, column));
 }
 
 // Dates must parse; the parser's own message names the first one that does not. The rows are
 // streamed: a large file is checked without holding its movements in memory.
 void check_dates(Connection& c) {
-    QString buffer;
     c.each_row(QStringLiteral("SELECT occurred_at, due_date, created_at, updated_at, deleted_at "
                               "FROM movements"),
                {}, [&](sqlite3_stmt* row) {
                    for (int column = 0; column < 5; ++column)
-                       if (sqlite3_column_bytes(row, column) > 0)
-                           iso_date::parse(utf8_column(row, column, buffer));
+                       if (sqlite3_column_bytes(row, column) > 0) parse_column(row, column);
                });
     c.each_row(QStringLiteral("SELECT event_at, notify_at, created_at FROM reminders"), {},
                [&](sqlite3_stmt* row) {
-                   for (int column = 0; column < 3; ++column)
-                       iso_date::parse(utf8_column(row, column, buffer));
+                   for (int column = 0; column < 3; ++column) parse_column(row, column);
                });
 }
 

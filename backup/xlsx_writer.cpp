@@ -52,12 +52,15 @@ Sheet::Sheet(lxw_worksheet* sheet, const std::vector<Column>& columns, lxw_forma
 }
 
 void Sheet::text(int column, const QString& value, lxw_format* format) {
-    if (value.isEmpty()) {
-        check(worksheet_write_blank(sheet_, row_, static_cast<lxw_col_t>(column), format));
-        return;
-    }
-    check(worksheet_write_string(sheet_, row_, static_cast<lxw_col_t>(column),
-                                 value.toUtf8().constData(), format));
+    utf8(column, value.toUtf8().constData(), format);
+}
+
+void Sheet::utf8(int column, const char* value, lxw_format* format) {
+    const auto col = static_cast<lxw_col_t>(column);
+    if (value == nullptr || *value == '\0')
+        check(worksheet_write_blank(sheet_, row_, col, format));
+    else
+        check(worksheet_write_string(sheet_, row_, col, value, format));
 }
 
 void Sheet::number(int column, double value, lxw_format* format) {

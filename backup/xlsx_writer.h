@@ -49,6 +49,8 @@ class Sheet {
     // Starts the next data row.
     void next_row() { ++row_; }
     void text(int column, const QString& value, lxw_format* format = nullptr);
+    // Text already in UTF-8 and ending in a zero byte, such as a database column's.
+    void utf8(int column, const char* value, lxw_format* format = nullptr);
     void number(int column, double value, lxw_format* format = nullptr);
     void datetime(int column, const QDate& day, const QTime& time, lxw_format* format);
     void date(int column, const QDate& value, lxw_format* format);
