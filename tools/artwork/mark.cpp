@@ -47,9 +47,9 @@ void paint_z(QPainter& painter, const QRectF& box) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(shade);
     painter.drawPolygon(to_box.map(z_shape()));
-    // The bar across the diagonal reads as a currency sign; below 32 pixels it would only
-    // blur the letter, so the small icons show the plain Z.
-    if (box.width() < 28) return;
+    // The bar across the diagonal reads as a currency sign; at 32 pixels and less it would
+    // only blur the letter, so the small icons show the plain Z.
+    if (box.width() < 40) return;
     const QRectF gap = to_box.mapRect(QRectF(0.33, 0.455, 0.34, 0.09));
     const QRectF bar = to_box.mapRect(QRectF(0.35, 0.475, 0.30, 0.05));
     painter.setBrush(Qt::white);
@@ -66,7 +66,10 @@ QImage paint_mark(int size) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     paint_tile(painter, size);
-    paint_z(painter, QRectF(0, 0, size, size));
+    // At icon sizes of a few pixels the letter fills more of its tile to stay readable.
+    const qreal zoom = size < 32 ? 1.35 : 1.0;
+    const qreal side = size * zoom;
+    paint_z(painter, QRectF((size - side) / 2, (size - side) / 2, side, side));
     painter.end();
     return image.convertToFormat(QImage::Format_ARGB32);
 }
