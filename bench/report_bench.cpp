@@ -172,13 +172,26 @@ int main(int argc, char** argv) {
     report("dashboard", dashboard, best_ms(runs, [&] { naive_company_read(c); }),
            best_ms(runs, [&] { fastest_company_read(c); }));
 
+    // A statement takes milliseconds, so it gets more runs to find an undisturbed one.
     size_t rows = 0;
+    const int short_runs = runs * 10;
     const Params all_of_busy = {busy, QStringLiteral("2000-01-01"), QStringLiteral("2100-01-01")};
-    const double statement = best_ms(
-        runs, [&] { rows = service.statement(busy, "2000-01-01", "2099-12-31").rows.size(); });
-    report("statement (whole history)", statement,
-           best_ms(runs, [&] { c.rows(CUSTOMER_ROWS_SQL, all_of_busy); }),
-           best_ms(runs, [&] { fastest_whole_read(c, CUSTOMER_ROWS_SQL, all_of_busy); }));
+    const double statement = best_ms(short_runs, [&] {
+        rows = service.statement(busy, "2000-01-01", "2099-12-31").rows.size();
+    });
+    report("statement (5000 movements, all)", statement,
+           best_ms(short_runs, [&] { c.rows(CUSTOMER_ROWS_SQL, all_of_busy); }),
+           best_ms(short_runs, [&] { fastest_whole_read(c, CUSTOMER_ROWS_SQL, all_of_busy); }));
+    std::printf("%-34s %zu rows\n", "", rows);
+    // One year of them: the earlier ones only add up to the opening balance, but they are rows
+    // the statement has to look at, so the bare reads take every row up to the year's end.
+    const Params busy_year = {busy, QStringLiteral("2000-01-01"), QStringLiteral("2025-01-01")};
+    const double statement_year = best_ms(short_runs, [&] {
+        rows = service.statement(busy, "2024-01-01", "2024-12-31").rows.size();
+    });
+    report("statement (5000 movements, 2024)", statement_year,
+           best_ms(short_runs, [&] { c.rows(CUSTOMER_ROWS_SQL, busy_year); }),
+           best_ms(short_runs, [&] { fastest_whole_read(c, CUSTOMER_ROWS_SQL, busy_year); }));
     std::printf("%-34s %zu rows\n", "", rows);
 
     const Params year = {QStringLiteral("2024-01-01"), QStringLiteral("2025-01-01")};
