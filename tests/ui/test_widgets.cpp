@@ -152,6 +152,41 @@ class WidgetsTest : public QObject {
                                      QStringLiteral("Yedek alındı."), QString()}}));
     }
 
+    void file_dialogs_answer_from_the_seam() {
+        modal::set_next_file_name(QStringLiteral("/tmp/Ekstre_C0001.pdf"));
+        QCOMPARE(modal::save_file_name(nullptr, QStringLiteral("Ekstreyi kaydet"),
+                                       QStringLiteral("Ekstre_C0001_2024-03-05.pdf"),
+                                       QStringLiteral("PDF (*.pdf)")),
+                 QStringLiteral("/tmp/Ekstre_C0001.pdf"));
+        // Nothing prepared: a cancelled dialog, never a window waiting for a user.
+        QCOMPARE(modal::open_file_name(nullptr, QStringLiteral("Yedek seç"),
+                                       QStringLiteral("/yedek"), QString()),
+                 QString());
+        const auto shown = modal::take_shown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0], (modal::Shown{modal::Kind::File, QStringLiteral("Ekstreyi kaydet"),
+                                         QStringLiteral("Ekstre_C0001_2024-03-05.pdf"),
+                                         QStringLiteral("PDF (*.pdf)")}));
+    }
+
+    void dialogs_answer_from_the_seam_data() {
+        QTest::addColumn<bool>("prepared");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Ok accepts") << true << int(QMessageBox::Ok) << int(QDialog::Accepted);
+        QTest::newRow("Cancel rejects")
+            << true << int(QMessageBox::Cancel) << int(QDialog::Rejected);
+        QTest::newRow("nothing prepared rejects") << false << 0 << int(QDialog::Rejected);
+    }
+    void dialogs_answer_from_the_seam() {
+        QFETCH(bool, prepared);
+        QFETCH(int, answer);
+        if (prepared) modal::set_next_answer(QMessageBox::StandardButton(answer));
+        QDialog dialog;
+        QTEST(modal::exec(dialog), "result");
+        QVERIFY(!dialog.isVisible());
+    }
+
     void line_holds_value() {
         std::unique_ptr<QLineEdit> plain(line(QStringLiteral("Ankara")));
         QCOMPARE(plain->text(), QStringLiteral("Ankara"));
