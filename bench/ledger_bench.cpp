@@ -3,7 +3,8 @@
 //
 //   ledger_bench [--data FILE] [--customers N] [--movements N] [--runs N]
 //
-// The data file is generated (reproducibly, from a fixed seed) when it does not exist.
+// The data file is generated (reproducibly, from a fixed seed) when it does not exist; the
+// program works on a copy of it.
 
 #include "bench/generate.h"
 #include "bench/timing.h"
@@ -12,7 +13,9 @@
 #include "core/service.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -131,7 +134,11 @@ int main(int argc, char** argv) {
         generate(options);
     }
 
-    Database db(options.path);
+    // The entries timed below are written into a copy, so the generated file stays as it was.
+    QTemporaryDir work;
+    const QString copy = work.filePath(QStringLiteral("cari.sqlite3"));
+    if (!QFile::copy(options.path, copy)) return 1;
+    Database db(copy);
     Connection& c = db.connection();
     Service service(db);
     service._sign_in(1);
