@@ -238,6 +238,34 @@ class TestReminderNotify : public QObject {
               qlonglong(won[1].size()), writes);
     }
 
+    // A sound server's socket and its player on the path, both stand-ins: the player only
+    // notes what it was asked to play.
+    void a_reachable_sound_server_plays_the_file_in_the_background() {
+        QTemporaryDir dir;
+        QFile(dir.filePath("pipewire-0")).open(QIODevice::WriteOnly);
+        QFile player(dir.filePath("pw-play"));
+        QVERIFY(player.open(QIODevice::WriteOnly));
+        player.write("#!/bin/sh\necho \"$@\" > \"$0.args\"\n");
+        player.close();
+        player.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString wav = dir.filePath("reminder-notification.wav");
+        QFile(wav).open(QIODevice::WriteOnly);
+
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("PATH", QFile::encodeName(dir.path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+        const bool played = play_reminder_sound(wav);
+        qputenv("PATH", path);
+        runtime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
+
+        QVERIFY(played);
+        QFile args(dir.filePath("pw-play.args"));
+        QTRY_VERIFY_WITH_TIMEOUT(args.exists() && args.size() > 0, 5000);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(args.readAll()).trimmed(), wav);
+    }
+
     void a_sound_that_cannot_play_is_logged_and_the_caller_goes_on() {
         QTemporaryDir dir;
         const QString log_path = dir.filePath("korva.log");
