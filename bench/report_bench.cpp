@@ -3,9 +3,9 @@
 //
 //   report_bench [--data FILE] [--customers N] [--movements N] [--runs N]
 //
-// The data file is generated (reproducibly, from a fixed seed) when it does not exist. The
-// statement is timed on a customer with 5000 movements; the generator makes none that busy, so
-// one is added the first time, titled "BENCH EKSTRE 5000", and reused afterwards.
+// The data file is generated (reproducibly, from a fixed seed) when it does not exist; the
+// program works on a copy of it. The statement is timed on a customer with 5000 movements; the
+// generator makes none that busy, so the copy gets one.
 
 #include "bench/generate.h"
 #include "bench/timing.h"
@@ -14,7 +14,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -114,10 +116,7 @@ const QString PERIOD_ROWS_SQL = QStringLiteral(
     "ORDER BY m.occurred_at, m.id");
 
 // A customer with exactly BUSY_MOVEMENTS live movements spread over five years.
-qint64 busy_customer(Database& db) {
-    const QVariant found = db.connection().scalar(
-        QStringLiteral("SELECT id FROM customers WHERE title=?"), {BUSY_TITLE});
-    if (!found.isNull()) return found.toLongLong();
+qint64 add_busy_customer(Database& db) {
     return db.transaction([&](Connection& c) {
         const qint64 id = c.insert(QStringLiteral("INSERT INTO customers(code, title, created_at, "
                                                   "company_id) VALUES('BENCH-5000', ?, "
@@ -159,12 +158,16 @@ int main(int argc, char** argv) {
         generate(options);
     }
 
-    Database db(options.path);
+    // The busy customer is added to a copy, so the generated file stays as it was.
+    QTemporaryDir work;
+    const QString copy = work.filePath(QStringLiteral("cari.sqlite3"));
+    if (!QFile::copy(options.path, copy)) return 1;
+    Database db(copy);
     Connection& c = db.connection();
-    const qint64 busy = busy_customer(db);
+    const qint64 busy = add_busy_customer(db);
     Service service(db);
     service._sign_in(1);
-    std::printf("%s: %lld customers, %lld movements\n", qPrintable(options.path),
+    std::printf("copy of %s: %lld customers, %lld movements\n", qPrintable(options.path),
                 c.scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toLongLong(),
                 c.scalar(QStringLiteral("SELECT COUNT(*) FROM movements")).toLongLong());
 
