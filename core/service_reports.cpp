@@ -56,26 +56,25 @@ std::pair<QString, QString> date_bounds(const QString& start, const QString& end
     return {start, last.addDays(1).toString(Qt::ISODate)};
 }
 
-}  // namespace
-
-Dashboard Service::dashboard() {
-    Dashboard figures;
-    if (!company_id_) return figures;
-    Connection& c = db_.connection();
-    const ledger::Scan scan = ledger::scan_company(c, *company_id_);
+// Receivable from active customers in good standing, payable to any customer, and the count.
+void add_balances(Connection& c, qint64 company_id, const ledger::Scan& scan, Dashboard& figures) {
     c.each_row(QStringLiteral("SELECT id, active, blacklisted FROM customers WHERE company_id=?"),
-               {*company_id_}, [&](sqlite3_stmt* row) {
+               {company_id}, [&](sqlite3_stmt* row) {
                    ++figures.customers;
                    const auto sums = scan.sums.find(sqlite3_column_int64(row, 0));
                    if (sums == scan.sums.end()) return;
                    const qint64 balance = sums->second.debit - sums->second.credit;
-                   const bool counted =
+                   const bool in_good_standing =
                        sqlite3_column_int(row, 1) != 0 && sqlite3_column_int(row, 2) == 0;
-                   if (balance > 0 && counted) figures.receivable += balance;
+                   if (balance > 0 && in_good_standing) figures.receivable += balance;
                    if (balance < 0) figures.payable -= balance;
                });
+}
 
-    const QByteArray today = clock::now().date().toString(Qt::ISODate).toUtf8();
+// What is left of the dated debits due today and before today, follow-up closed or not.
+void add_due_amounts(Connection& c, const ledger::Scan& scan, const QDate& day,
+                     Dashboard& figures) {
+    const QByteArray today = day.toString(Qt::ISODate).toUtf8();
     c.each_row(EFFECTIVE_DUE_SQL, {ledger::id_array(scan.uncovered)}, [&](sqlite3_stmt* row) {
         const QByteArray due(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)),
                              sqlite3_column_bytes(row, 0));
@@ -86,7 +85,17 @@ Dashboard Service::dashboard() {
         else if (due < today)
             figures.overdue += remaining;
     });
+}
 
+}  // namespace
+
+Dashboard Service::dashboard() {
+    Dashboard figures;
+    if (!company_id_) return figures;
+    Connection& c = db_.connection();
+    const ledger::Scan scan = ledger::scan_company(c, *company_id_);
+    add_balances(c, *company_id_, scan, figures);
+    add_due_amounts(c, scan, clock::now().date(), figures);
     const QString horizon = clock::now().addDays(7).toString(u"yyyy-MM-ddTHH:mm:ss");
     figures.reminders = c.scalar(OPEN_REMINDERS_SQL, {*company_id_, horizon}).toLongLong();
     return figures;
