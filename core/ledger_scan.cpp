@@ -98,6 +98,30 @@ Scan settle(const std::vector<Entry>& entries) {
 const QString COLUMNS =
     QStringLiteral("SELECT id, customer_id, occurred_at, kind, amount, due_date FROM movements ");
 
+// The customers of one company, asked once per movement: a flag per id where the ids are dense
+// (as the table's sequence makes them), a sorted list otherwise.
+class Members {
+public:
+    Members(Connection& connection, qint64 company_id) {
+        connection.each_row(QStringLiteral("SELECT id FROM customers WHERE company_id=? ORDER BY id"),
+                            {company_id},
+                            [&](sqlite3_stmt* row) { ids_.push_back(sqlite3_column_int64(row, 0)); });
+        if (!ids_.empty() && ids_.front() >= 0 && ids_.back() < qint64(8 * ids_.size() + 1000000)) {
+            flags_.assign(static_cast<size_t>(ids_.back()) + 1, false);
+            for (qint64 id : ids_) flags_[static_cast<size_t>(id)] = true;
+        }
+    }
+
+    bool contains(qint64 id) const {
+        if (!flags_.empty()) return id >= 0 && id < qint64(flags_.size()) && flags_[size_t(id)];
+        return std::binary_search(ids_.begin(), ids_.end(), id);
+    }
+
+private:
+    std::vector<qint64> ids_;
+    std::vector<bool> flags_;
+};
+
 }  // namespace
 
 QString id_array(const std::vector<Uncovered>& items) {
@@ -110,17 +134,13 @@ QString id_array(const std::vector<Uncovered>& items) {
 }
 
 Scan scan_company(Connection& connection, qint64 company_id) {
-    std::vector<qint64> members;  // ascending, from the primary key
-    connection.each_row(QStringLiteral("SELECT id FROM customers WHERE company_id=? ORDER BY id"),
-                        {company_id},
-                        [&](sqlite3_stmt* row) { members.push_back(sqlite3_column_int64(row, 0)); });
+    const Members members(connection, company_id);
     // Reading in table order and sorting in memory avoids the scattered page reads that
     // following the customer index through a large file costs.
     std::vector<Entry> entries;
     connection.each_row(COLUMNS + QStringLiteral("NOT INDEXED WHERE deleted_at IS NULL"), {},
                         [&](sqlite3_stmt* row) {
-                            if (std::binary_search(members.begin(), members.end(),
-                                                   sqlite3_column_int64(row, 1)))
+                            if (members.contains(sqlite3_column_int64(row, 1)))
                                 entries.push_back(read_entry(row));
                         });
     std::sort(entries.begin(), entries.end(), Before());

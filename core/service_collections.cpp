@@ -43,6 +43,27 @@ void date_item(Record& item, const QString& due, const QDate& today) {
     item.set(QStringLiteral("late_days"), late);
 }
 
+// Orders by (effective_due, id); the keys are read once, not on every comparison.
+Records sorted_by_due(Records items) {
+    struct Key {
+        QString due;
+        qint64 id;
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        keys.push_back({items[i].text(QStringLiteral("effective_due")),
+                        items[i].integer(QStringLiteral("id")), i});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.due != b.due ? a.due < b.due : a.id < b.id;
+    });
+    Records sorted;
+    sorted.reserve(items.size());
+    for (const Key& key : keys) sorted.push_back(std::move(items[key.index]));
+    return sorted;
+}
+
 bool is_iso_date(const QString& text) {
     static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     return form.match(text).hasMatch() && QDate::fromString(text, Qt::ISODate).isValid();
@@ -74,12 +95,7 @@ Records Service::collections(bool include_done, bool include_reminders) {
             items.push_back(std::move(plan));
         }
     }
-    std::sort(items.begin(), items.end(), [](const Record& a, const Record& b) {
-        const QString da = a.text(QStringLiteral("effective_due"));
-        const QString db = b.text(QStringLiteral("effective_due"));
-        return da != db ? da < db : a.integer(QStringLiteral("id")) < b.integer(QStringLiteral("id"));
-    });
-    return items;
+    return sorted_by_due(std::move(items));
 }
 
 void Service::collection_action(qint64 item_id, const QString& action, const QString& value) {
