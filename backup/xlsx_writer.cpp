@@ -1,6 +1,7 @@
 #include "backup/xlsx_writer.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <xlsxwriter.h>
 
@@ -18,9 +19,13 @@ void Workbook::Discard::operator()(lxw_workbook* workbook) const {
     lxw_workbook_free(workbook);
 }
 
-Workbook::Workbook(const QString& path) {
+Workbook::Workbook(const QString& path)
+    : temporary_folder_(QFile::encodeName(QFileInfo(path).absolutePath())) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+    // The rows wait beside the workbook, not in a system folder that may be small, held in
+    // memory, or closed to the user.
+    options.tmpdir = temporary_folder_.data();
     const QByteArray native = QFile::encodeName(path);
     workbook_.reset(workbook_new_opt(native.constData(), &options));
     if (!workbook_) throw std::runtime_error("XLSX: the workbook could not be created");

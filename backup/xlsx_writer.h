@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,7 @@ class Workbook {
     struct Discard {
         void operator()(lxw_workbook* workbook) const;
     };
+    QByteArray temporary_folder_;
     std::unique_ptr<lxw_workbook, Discard> workbook_;
 };
 

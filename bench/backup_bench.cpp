@@ -29,11 +29,14 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zembra;
@@ -326,17 +329,52 @@ void sqlite3_cli(const QString& live, const QString& target) {
                       {target, QStringLiteral("PRAGMA integrity_check")});
 }
 
-double peak_rss_mb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+// Anonymous resident memory (heap and stacks, not the mapped data file) in kB.
+long anonymous_kb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:")) return line.mid(8).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// The highest anonymous memory while `work` runs, above what was in use before, in MB.
+double anonymous_growth_mb(const std::function<void()>& work) {
+    const long before = anonymous_kb();
+    std::atomic<bool> done = false;
+    std::atomic<long> peak = before;
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), anonymous_kb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    work();
+    done = true;
+    sampler.join();
+    return static_cast<double>(std::max(peak.load(), anonymous_kb()) - before) / 1024.0;
 }
 
 }  // namespace
 
+// The heap that writing the workbook takes, measured in a fresh process of this program that
+// opens the data file and writes the workbook only.
+double workbook_growth_mb(const QString& live_path, const QString& book_path) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--workbook-memory"), live_path, book_path});
+    child.waitForFinished(-1);
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const QStringList args = application.arguments();
+    if (args.size() == 4 && args[1] == u"--workbook-memory") {
+        Database db(args[2]);
+        std::printf("%.1f\n", anonymous_growth_mb([&] { excel_backup::build(db, args[3]); }));
+        return 0;
+    }
     auto option = [&](const char* name, const QString& fallback) {
         const qsizetype at = args.indexOf(QString::fromLatin1(name));
         return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
@@ -394,8 +432,8 @@ int main(int argc, char** argv) {
         "");
 
     const QString book_path = work.filePath(QStringLiteral("kitap.xlsx"));
+    const double growth = workbook_growth_mb(live_path, book_path);
     const double book = best_ms(runs, [&] { excel_backup::build(db, book_path); });
-    const double rss = peak_rss_mb();
     const qint64 book_bytes = QFileInfo(book_path).size();
     const Capture cells = capture(db.connection());
     size_t count = 0;
@@ -405,9 +443,7 @@ int main(int argc, char** argv) {
         "%-34s %10.1f ms   bare libxlsxwriter loop %10.1f ms (%.2fx)   %zu cells, %lld bytes\n",
         "excel_backup::build (workbook)", book, bare_book, book / bare_book, count,
         static_cast<long long>(book_bytes));
-    std::printf(
-        "%-34s peak resident memory after the workbook (before the bare loop's capture): "
-        "%.0f MB\n",
-        "", rss);
+    std::printf("%-34s heap growth while the workbook is written (fresh process): %.1f MB\n", "",
+                growth);
     return 0;
 }
