@@ -5,6 +5,7 @@
 #include "core/database.h"
 #include "core/error.h"
 #include "core/service.h"
+#include "support/refusal.h"
 
 #include <openssl/evp.h>
 
@@ -19,6 +20,7 @@
 namespace accounts_test {
 
 using namespace zembra;
+using zembra::testing::refusal_of;
 
 // Hash texts with the salt 00 01 .. 0f and 100000 iterations, computed outside this program.
 // Seeding accounts with them keeps sign-in tests quick.
@@ -32,14 +34,6 @@ inline const QString HASH_PAROLA12 = QStringLiteral(
     "pbkdf2_sha256$100000$000102030405060708090a0b0c0d0e0f$"
     "4379d1053039ce83cfa31ff2c427691412c7d1899816d02454c0a8fdbb163372");
 
-inline QString refusal_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const UserError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(no refusal)");
-}
 
 struct NewUser {
     QString name;

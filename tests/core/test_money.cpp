@@ -1,10 +1,12 @@
 #include "core/error.h"
+#include "support/refusal.h"
 #include "core/money.h"
 #include "core/money_input.h"
 
 #include <QtTest>
 
 using namespace zembra;
+using zembra::testing::refusal_of;
 
 namespace {
 
@@ -12,14 +14,6 @@ const QString NOT_A_NUMBER = QStringLiteral("Geçerli tutar girin. Örnek: 12.50
 const QString NOT_POSITIVE = QStringLiteral("Tutar pozitif ve en fazla iki ondalıklı olmalı.");
 const QString TOO_LARGE = QStringLiteral("Tutar üst sınırı aşıldı.");
 
-QString refusal_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const UserError& error) {
-        return error.message();
-    }
-    return QString();
-}
 
 }  // namespace
 

@@ -1,10 +1,12 @@
 #include "core/error.h"
+#include "support/refusal.h"
 #include "core/security.h"
 
 #include <QRegularExpression>
 #include <QtTest>
 
 using namespace zembra;
+using zembra::testing::refusal_of;
 
 namespace {
 
@@ -22,14 +24,6 @@ QString hash_text(const QString& count, const QString& salt, const QString& key)
     return QStringLiteral("pbkdf2_sha256$") + count + u'$' + salt + u'$' + key;
 }
 
-QString refusal_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const UserError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(no refusal)");
-}
 
 }  // namespace
 

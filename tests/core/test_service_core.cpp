@@ -1,4 +1,5 @@
 #include "core/error.h"
+#include "support/refusal.h"
 #include "core/json.h"
 #include "core/service.h"
 #include "core/text.h"
@@ -6,17 +7,10 @@
 #include <QtTest>
 
 using namespace zembra;
+using zembra::testing::refusal_of;
 
 namespace {
 
-QString refusal_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const UserError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(no refusal)");
-}
 
 qint64 add_user(Database& db, const QString& name, const QString& role,
                 const QString& kind = QStringLiteral("pin"), int must_change = 0) {

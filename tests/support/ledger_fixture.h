@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/money.h"
 #include "core/service.h"
+#include "support/refusal.h"
 
 #include <QTemporaryDir>
 
@@ -17,14 +18,6 @@
 namespace zembra::testing {
 
 // The message of the UserError that `call` raises, or "(no refusal)".
-inline QString refusal_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const UserError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(no refusal)");
-}
 
 inline qint64 add_user(Database& db, const QString& name, const QString& role = "admin") {
     return db.transaction([&](Connection& c) {
