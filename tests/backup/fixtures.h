@@ -5,6 +5,7 @@
 #include "core/database.h"
 #include "core/error.h"
 #include "core/service.h"
+#include "support/refusal.h"
 
 #include <QtTest>
 
@@ -23,14 +24,7 @@ inline QString pin_hash(char salt = 'a') {
            QString(64, u'0');
 }
 
-inline QString refusal_of(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const UserError& error) {
-        return error.message();
-    }
-    return QStringLiteral("(no refusal)");
-}
+using testing::refusal_of;
 
 inline qint64 add_user(Database& db, const QString& name, const QString& role, int active = 1) {
     return db.transaction([&](Connection& c) {
