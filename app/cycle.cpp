@@ -7,6 +7,18 @@
 #include <QDir>
 
 namespace zembra {
+namespace {
+
+// A doubtful storage place is worth a warning, never a failed start.
+void warn_about_storage(Database& db, const QString& data_dir, const Presenter& presenter) {
+    try {
+        show_storage_warning(db, data_dir, presenter);
+    } catch (const std::exception& failure) {
+        log::failure(QStringLiteral("Startup diagnostics failed"), failure);
+    }
+}
+
+}  // namespace
 
 bool prepare_data_folder(const QString& data_dir) {
     QDir folder(data_dir);
@@ -17,12 +29,16 @@ QString main_log_path(const QString& data_dir) {
     return QDir(data_dir).filePath(QStringLiteral("logs/korva.log"));
 }
 
+void show_storage_warning(Database&, const QString&, const Presenter&) {}
+
 int run_cycles(const QString& data_dir, const CycleBody& body, const Presenter& presenter) {
     const QString db_path = QDir(data_dir).filePath(config::DB_NAME);
     for (;;) {
         int code = 0;
         try {
             Database db(db_path);
+            log::info(QStringLiteral("Data file opened: ") + QDir::toNativeSeparators(db_path));
+            warn_about_storage(db, data_dir, presenter);
             code = body(db);
         } catch (const std::exception& error) {
             log::failure(QStringLiteral("Startup failed"), error);

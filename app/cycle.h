@@ -21,8 +21,14 @@ QString main_log_path(const QString& data_dir);
 // main window's exit code; RESTART_CODE asks for a fresh cycle.
 using CycleBody = std::function<int(Database&)>;
 
+// The place of the warning about a doubtful storage place (a sandboxed or redirected data
+// folder, stray copies of the data file), shown at most once in seven days. The storage
+// diagnostics do not exist yet: this checks nothing and shows nothing.
+void show_storage_warning(Database& db, const QString& data_dir, const Presenter& presenter);
+
 // Runs cycles on the data file of `data_dir` until one ends with a code other than
-// RESTART_CODE. A failed cycle is logged as "Startup failed", shown, and ends with 1.
+// RESTART_CODE. A failed cycle is logged as "Startup failed", shown, and ends with 1; a
+// failure of the storage warning is only logged, and the cycle goes on.
 int run_cycles(const QString& data_dir, const CycleBody& body, const Presenter& presenter);
 
 }  // namespace zembra

@@ -1,16 +1,23 @@
 #include "app/run.h"
 
+#include "app/application.h"
 #include "app/command_line.h"
 #include "app/config.h"
 #include "app/cycle.h"
 #include "app/failure_handler.h"
 #include "app/instance_lock.h"
+#include "app/message_boxes.h"
+#include "app/session.h"
+#include "core/error.h"
 #include "core/log.h"
-#include "core/service.h"
+#include "ui/branding.h"
+#include "ui/theme.h"
+#include "ui/typography.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLocale>
+#include <QStyleFactory>
 
 #include <cstdio>
 
@@ -23,12 +30,34 @@ QStringList arguments_of(int argc, char** argv) {
     return arguments;
 }
 
-// Until the sign-in dialog and the main window exist, a cycle opens the data file, builds
-// the service on it and ends.
-int open_and_end(Database& db) {
-    Service service(db);
-    log::info(QStringLiteral("Data file ready: ") + db.path());
-    return 0;
+// Fonts, names, icon, style and the Turkish locale, before any window exists. Fails when a
+// font face cannot be registered.
+void prepare_application(Application& application) {
+    install_fonts(application);
+    QApplication::setApplicationName(config::APP_NAME);
+    QApplication::setOrganizationName(config::ORGANIZATION);
+    QApplication::setApplicationVersion(config::VERSION);
+    QApplication::setWindowIcon(QIcon(ICON.path()));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setStyleSheet(QString::fromUtf8(STYLE));
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    // The cycle, not the last closed window, decides when the event loop ends.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+// The data folder, the log and the lock exist from here on; the lock is released last.
+int run_locked(const QString& data_dir, const Presenter& presenter) {
+    InstanceLock lock(QDir(data_dir).filePath(QStringLiteral("application.lock")));
+    if (!lock.acquire()) {
+        presenter.warning(
+            QStringLiteral("Bu veri klasörü için uygulama zaten açık. Açık pencereyi kullanın."));
+        log::detach();
+        return 1;
+    }
+    install_failure_handler(presenter);
+    const int status = run_cycles(data_dir, run_session, presenter);
+    log::detach();
+    return status;
 }
 
 }  // namespace
@@ -42,30 +71,21 @@ int run(int argc, char** argv) {
     }
     const QString data_dir = QDir(std::get<CommandLine>(parsed).data_dir).absolutePath();
 
-    QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(config::APP_NAME);
-    QCoreApplication::setOrganizationName(config::ORGANIZATION);
-    QCoreApplication::setApplicationVersion(config::VERSION);
-    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-
+    Application application(argc, argv);
+    const Presenter presenter = message_boxes(has_screen());
+    try {
+        prepare_application(application);
+    } catch (const std::exception& failure) {
+        presenter.critical(failure_message(failure));
+        return 1;
+    }
     if (!prepare_data_folder(data_dir)) {
-        std::fprintf(stderr, "Veri klasörü oluşturulamadı: %s\n",
-                     QDir::toNativeSeparators(data_dir).toLocal8Bit().constData());
+        presenter.critical(QStringLiteral("Veri klasörü oluşturulamadı: ") +
+                           QDir::toNativeSeparators(data_dir));
         return 1;
     }
     log::attach(main_log_path(data_dir), LOG_MAX_BYTES, LOG_BACKUPS);
-
-    const Presenter presenter = Presenter::console();
-    InstanceLock lock(QDir(data_dir).filePath(QStringLiteral("application.lock")));
-    if (!lock.acquire()) {
-        presenter.warning(QStringLiteral(
-            "Bu veri klasörü için uygulama zaten açık. Açık pencereyi kullanın."));
-        return 1;
-    }
-    install_failure_handler(presenter);
-    const int status = run_cycles(data_dir, open_and_end, presenter);
-    log::detach();
-    return status;
+    return run_locked(data_dir, presenter);
 }
 
 }  // namespace zembra

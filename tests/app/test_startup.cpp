@@ -16,8 +16,9 @@ struct ProcessResult {
     QString errors;
 };
 
-ProcessResult run_zembra(const QStringList& arguments,
-                         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+ProcessResult run_zembra(
+    const QStringList& arguments,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ZEMBRA_BINARY), arguments);
@@ -30,14 +31,42 @@ QString read_all(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// A started copy of the program that waits at its sign-in dialog; killed when it goes.
+class RunningZembra {
+  public:
+    explicit RunningZembra(const QString& data_dir, const QProcessEnvironment& environment =
+                                                        QProcessEnvironment::systemEnvironment()) {
+        process_.setProcessEnvironment(environment);
+        process_.start(QStringLiteral(ZEMBRA_BINARY),
+                       data_dir.isEmpty() ? QStringList() : QStringList{"--data-dir", data_dir});
+    }
+    ~RunningZembra() { kill(); }
+
+    bool running() const { return process_.state() == QProcess::Running; }
+    void kill() {
+        if (process_.state() == QProcess::NotRunning) return;
+        ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
+        process_.waitForFinished(10000);
+    }
+
+  private:
+    QProcess process_;
+};
+
+// How often a copy of the program has opened the data file of this folder.
+int cycles_started(const QString& data_dir) {
+    return static_cast<int>(
+        read_all(data_dir + "/logs/korva.log").count(QStringLiteral("INFO Data file opened: ")));
+}
+
 // Restores an environment variable when the test ends.
 class EnvironmentGuard {
-public:
+  public:
     explicit EnvironmentGuard(const char* name)
         : name_(name), was_set_(qEnvironmentVariableIsSet(name)), value_(qgetenv(name)) {}
     ~EnvironmentGuard() { was_set_ ? qputenv(name_, value_) : qunsetenv(name_); }
 
-private:
+  private:
     const char* name_;
     bool was_set_;
     QByteArray value_;
@@ -48,14 +77,16 @@ private:
 class TestStartup : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void command_line_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");  // -1: runs
         QTest::addColumn<QString>("data_dir");
         QTest::newRow("defaults") << QStringList{"ZEMBRA"} << -1 << "/default";
-        QTest::newRow("data dir") << QStringList{"ZEMBRA", "--data-dir", "/tmp/x"} << -1 << "/tmp/x";
-        QTest::newRow("data dir with =") << QStringList{"ZEMBRA", "--data-dir=/tmp/y"} << -1 << "/tmp/y";
+        QTest::newRow("data dir") << QStringList{"ZEMBRA", "--data-dir", "/tmp/x"} << -1
+                                  << "/tmp/x";
+        QTest::newRow("data dir with =")
+            << QStringList{"ZEMBRA", "--data-dir=/tmp/y"} << -1 << "/tmp/y";
         QTest::newRow("unknown option") << QStringList{"ZEMBRA", "--bogus"} << 2 << "";
         QTest::newRow("missing value") << QStringList{"ZEMBRA", "--data-dir"} << 2 << "";
         QTest::newRow("stray argument") << QStringList{"ZEMBRA", "extra"} << 2 << "";
@@ -93,7 +124,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("korva.log");
         log::attach(path, 300, 2);
-        for (int i = 0; i < 20; ++i) log::info(QStringLiteral("satır %1 çğüşöı").arg(i, 2, 10, QChar('0')));
+        for (int i = 0; i < 20; ++i)
+            log::info(QStringLiteral("satır %1 çğüşöı").arg(i, 2, 10, QChar('0')));
         qWarning("qt uyarısı");
         log::failure("User action failed", std::runtime_error("boom"));
         log::detach();
@@ -109,8 +141,10 @@ private slots:
         QVERIFY(current.contains("ERROR User action failed\nTraceback: std::runtime_error: boom"));
         QVERIFY(!current.contains("dropped"));
         const QString older = read_all(path + ".2");
-        QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3} INFO satır \\d\\d çğüşöı\n")
-                    .match(older).hasMatch());
+        QVERIFY(QRegularExpression(
+                    "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3} INFO satır \\d\\d çğüşöı\n")
+                    .match(older)
+                    .hasMatch());
         // The newest lines are in the current file, the older ones shifted down in order.
         QVERIFY(read_all(path + ".1").contains("satır 19"));
     }
@@ -144,17 +178,41 @@ private slots:
     void program_creates_data_folder_and_file() {
         QTemporaryDir dir;
         const QString data = dir.filePath("a/b/c");
-        QCOMPARE(run_zembra({"--data-dir", data}).status, 0);
+        RunningZembra program(data);
+        QTRY_COMPARE_WITH_TIMEOUT(cycles_started(data), 1, 20000);
+        QVERIFY(program.running());
         QVERIFY(QFile::exists(data + "/cari.sqlite3"));
-        QVERIFY(QFile::exists(data + "/logs/korva.log"));
+        QVERIFY(QFile::exists(data + "/application.lock"));
     }
 
     void program_uses_environment_data_dir() {
         QTemporaryDir dir;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("KORVA_DATA_DIR", dir.filePath("env"));
-        QCOMPARE(run_zembra({}, environment).status, 0);
+        RunningZembra program(QString(), environment);
+        QTRY_COMPARE_WITH_TIMEOUT(cycles_started(dir.filePath("env")), 1, 20000);
         QVERIFY(QFile::exists(dir.filePath("env/cari.sqlite3")));
+    }
+
+    // The first copy waits at its sign-in dialog while a second one is turned away; once the
+    // first is killed, its lock is taken over by the next start, whatever the lock's age.
+    void running_copy_keeps_the_folder_and_a_killed_one_gives_it_up() {
+        QTemporaryDir dir;
+        RunningZembra first(dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(cycles_started(dir.path()), 1, 20000);
+
+        const ProcessResult second = run_zembra({"--data-dir", dir.path()});
+        QCOMPARE(second.status, 1);
+        QVERIFY(second.errors.contains("Bu veri klasörü için uygulama zaten açık."));
+        QVERIFY(first.running());
+        QCOMPARE(cycles_started(dir.path()), 1);
+
+        first.kill();
+        QVERIFY(QFile::exists(dir.filePath("application.lock")));
+        RunningZembra third(dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(cycles_started(dir.path()), 2, 20000);
+        QTest::qWait(300);
+        QVERIFY(third.running());
     }
 
     void second_copy_ends_with_status_one_untouched() {
@@ -163,7 +221,8 @@ private slots:
         QVERIFY(held.acquire());
         const ProcessResult result = run_zembra({"--data-dir", dir.path()});
         QCOMPARE(result.status, 1);
-        QVERIFY(result.errors.contains("Bu veri klasörü için uygulama zaten açık. Açık pencereyi kullanın."));
+        QVERIFY(result.errors.contains(
+            "Bu veri klasörü için uygulama zaten açık. Açık pencereyi kullanın."));
         QVERIFY(!QFile::exists(dir.filePath("cari.sqlite3")));
     }
 
@@ -172,9 +231,10 @@ private slots:
         QProcess::execute("sqlite3", {dir.filePath("cari.sqlite3"), "PRAGMA user_version=9;"});
         const ProcessResult result = run_zembra({"--data-dir", dir.path()});
         QCOMPARE(result.status, 1);
-        QVERIFY(result.errors.contains(
-            "Uygulama açılamadı: Bu veritabanı daha yeni bir uygulama sürümü gerektiriyor.\nGünlük: " +
-            dir.filePath("logs/korva.log")));
+        QVERIFY(
+            result.errors.contains("Uygulama açılamadı: Bu veritabanı daha yeni bir uygulama "
+                                   "sürümü gerektiriyor.\nGünlük: " +
+                                   dir.filePath("logs/korva.log")));
         QVERIFY(read_all(dir.filePath("logs/korva.log")).contains("ERROR Startup failed"));
     }
 };

@@ -1,0 +1,113 @@
+#include "ui/main_window/main_window.h"
+
+#include "core/money.h"
+#include "core/service.h"
+#include "ui/widgets.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zembra {
+
+MainWindow::MainWindow(Service& service)
+    : s(service), backups(service), currency(service.settings().value(QStringLiteral("currency"))) {
+    // The product's name, whatever the business is called.
+    setWindowTitle(QStringLiteral("ZEMBRA"));
+    resize(1320, 740);
+    setMinimumSize(1050, 650);
+
+    auto* central = new QWidget;
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    pages_ = new QStackedWidget;
+    row->addWidget(build_sidebar());
+    row->addWidget(build_workspace(), 1);
+    setCentralWidget(central);
+
+    statusBar()->showMessage(QStringLiteral("Hazır • Yerel çalışma modu"));
+    update_banner();
+    navigate(0);
+    start_timers();
+}
+
+MainWindow::~MainWindow() = default;
+
+std::pair<QWidget*, QVBoxLayout*> MainWindow::page(const QString& title, const QString& subtitle) {
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->setSpacing(12);
+    layout->addWidget(label(title, QStringLiteral("heading")));
+    layout->addWidget(label(subtitle, QStringLiteral("subheading")));
+    return {widget, layout};
+}
+
+QWidget* MainWindow::build_workspace() {
+    auto* workspace = new QWidget;
+    auto* layout = new QVBoxLayout(workspace);
+    layout->setContentsMargins(26, 22, 26, 12);
+    layout->addWidget(pages_, 1);
+    layout->addWidget(build_banner());
+    return workspace;
+}
+
+void MainWindow::start_timers() {
+    const auto guarded_tick = [this] { guarded(this, [this] { tick(); }); };
+    tick_timer_ = new QTimer(this);
+    tick_timer_->setInterval(30000);
+    connect(tick_timer_, &QTimer::timeout, this, guarded_tick);
+    tick_timer_->start();
+    first_tick_ = new QTimer(this);
+    first_tick_->setSingleShot(true);
+    first_tick_->setInterval(800);
+    connect(first_tick_, &QTimer::timeout, this, guarded_tick);
+    first_tick_->start();
+}
+
+int MainWindow::current_page() const {
+    return pages_->currentIndex();
+}
+
+void MainWindow::navigate(int index) {
+    pages_->setCurrentIndex(index);
+    for (int i = 0; i < static_cast<int>(nav_.size()); ++i) nav_[i]->setChecked(i == index);
+    refresh();
+}
+
+void MainWindow::refresh() {
+    switch (current_page()) {
+        case 0:
+            refresh_dashboard();
+            break;
+        case 1:
+            refresh_customers();
+            break;
+        case 2:
+            refresh_collections();
+            break;
+        case 3:
+            refresh_reminders();
+            break;
+        case 5:
+            refresh_backup();
+            break;
+        case 6:
+            refresh_users();
+            refresh_companies();
+            refresh_diagnostics();
+            break;
+        default:
+            break;
+    }
+}
+
+QString MainWindow::fmt(qint64 value) const {
+    return money(value, currency);
+}
+
+}  // namespace zembra

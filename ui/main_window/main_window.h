@@ -1,0 +1,125 @@
+#pragma once
+
+#include "backup/backup.h"
+#include "ui/banner.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QComboBox;
+class QDialog;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QVBoxLayout;
+
+namespace zembra {
+
+class Service;
+
+// The one window after sign-in: sidebar, the seven pages, banner strip, status bar and the
+// timers that drive the periodic work. How it closes decides how the program goes on:
+// RESTART_CODE (sign in again on a freshly opened data file) or 0 (end the program).
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    static constexpr int PAGE_COUNT = 7;
+    static constexpr int RETRY_MINUTES = 30;
+
+    explicit MainWindow(Service& service);
+    ~MainWindow() override;
+
+    // The common frame of every page: heading and subheading, then the page's own content.
+    static std::pair<QWidget*, QVBoxLayout*> page(const QString& title, const QString& subtitle);
+
+    void navigate(int index);
+    void refresh();
+    void refresh_company_switcher();
+    void change_active_company(int index);
+    QString fmt(qint64 value) const;
+    void update_banner();
+    void open_banner();
+    void open_corporate_link(const QString& address);
+    void open_zembra_site();
+    void open_pending_reminder();
+    void tick();
+    void logout();
+
+    int current_page() const;
+    // The code the window ended with; absent while it is open.
+    std::optional<int> exit_code() const { return exit_code_; }
+
+  signals:
+    // Emitted once the window has closed; whoever runs the event loop ends it with the code.
+    void ended(int exit_code);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    QWidget* build_sidebar();
+    QWidget* build_company_switcher();
+    QWidget* build_user_area();
+    QWidget* build_workspace();
+    QWidget* build_banner();
+    void start_timers();
+    void open_link(const QString& address);
+    void take_daily_backup();
+    void take_weekly_excel_backup();
+    bool take_closing_backup();
+    void warn(const QString& title, const QString& text);
+
+    QWidget* build_dashboard();
+    QWidget* build_customers();
+    QWidget* build_collections();
+    QWidget* build_reminders();
+    QWidget* build_reports();
+    QWidget* build_backup();
+    QWidget* build_settings();
+    void refresh_dashboard();
+    void refresh_customers();
+    void refresh_collections();
+    void refresh_reminders();
+    void refresh_backup();
+    void refresh_users();
+    void refresh_companies();
+    void refresh_diagnostics();
+
+  public:
+    Service& s;
+    Backups backups;
+    QString currency;
+    // Set by a restore that replaced the data file: no closing backup, no more ticks.
+    bool restored = false;
+    bool logging_out = false;
+    QPointer<QDialog> notice;
+    // Absent: no wait. The retry times are set 30 minutes ahead after a failed backup.
+    std::optional<QDateTime> notice_until;
+    QSet<QString> seen_notifications;
+    std::optional<QDateTime> backup_retry;
+    std::optional<QDateTime> excel_backup_retry;
+    Banner banner;
+
+  private:
+    QStackedWidget* pages_ = nullptr;
+    std::vector<QPushButton*> nav_;
+    QWidget* company_box_ = nullptr;
+    QComboBox* company_combo_ = nullptr;
+    QWidget* banner_strip_ = nullptr;
+    QLabel* banner_picture_ = nullptr;
+    QLabel* banner_text_ = nullptr;
+    QPushButton* banner_button_ = nullptr;
+    QTimer* tick_timer_ = nullptr;
+    QTimer* first_tick_ = nullptr;
+    std::optional<int> exit_code_;
+};
+
+}  // namespace zembra

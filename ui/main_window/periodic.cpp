@@ -1,0 +1,85 @@
+// The periodic duties of the 30-second tick: page refresh, automatic backups, the agent's marker.
+#include "core/clock.h"
+#include "core/error.h"
+#include "core/log.h"
+#include "core/service.h"
+#include "ui/main_window/main_window.h"
+#include "ui/modal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStatusBar>
+
+namespace zembra {
+namespace {
+
+bool due(const std::optional<QDateTime>& retry) {
+    return !retry || clock::now() >= *retry;
+}
+
+QDateTime retry_time() {
+    return clock::now().addSecs(MainWindow::RETRY_MINUTES * 60);
+}
+
+}  // namespace
+
+void MainWindow::tick() {
+    if (!s.user() || restored) return;
+    const int shown = current_page();
+    if (shown == 0 || shown == 2 || shown == 3) refresh();
+    if (due(backup_retry)) take_daily_backup();
+    if (due(excel_backup_retry)) take_weekly_excel_backup();
+    open_pending_reminder();
+}
+
+// A failed backup waits 30 minutes instead of failing again on every tick; a successful one
+// leaves the retry time alone, since the manager itself knows whether one is due.
+void MainWindow::take_daily_backup() {
+    try {
+        const std::optional<QString> path = backups.daily();
+        if (!path) return;
+        statusBar()->showMessage(QStringLiteral("Otomatik yedek alındı: ") + *path, 20000);
+        if (!backups.last_warning().isEmpty())
+            warn(QStringLiteral("Yerel güvenlik yedeği alındı"), backups.last_warning());
+    } catch (const std::exception& failure) {
+        log::failure(QStringLiteral("Automatic backup failed"), failure);
+        backup_retry = retry_time();
+        const QString message = failure_message(failure);
+        statusBar()->showMessage(QStringLiteral("Yedekleme başarısız: ") + message);
+        warn(QStringLiteral("Otomatik yedek alınamadı"),
+             message + QStringLiteral("\nYedek klasörünü ve disk bağlantısını kontrol edin. 30 "
+                                      "dakika sonra yeniden denenecek."));
+    }
+}
+
+void MainWindow::take_weekly_excel_backup() {
+    try {
+        if (const std::optional<QString> path = backups.weekly_excel())
+            statusBar()->showMessage(QStringLiteral("Haftalık Excel yedeği alındı: ") + *path,
+                                     20000);
+    } catch (const std::exception& failure) {
+        log::failure(QStringLiteral("Weekly Excel backup failed"), failure);
+        excel_backup_retry = retry_time();
+        statusBar()->showMessage(QStringLiteral("Haftalık Excel yedeği alınamadı: ") +
+                                 failure_message(failure));
+    }
+}
+
+// Only the marker's presence matters; its content belongs to the agent and is never read.
+void MainWindow::open_pending_reminder() {
+    const QString marker =
+        QFileInfo(s.db().path()).dir().filePath(QStringLiteral("pending_reminder.json"));
+    if (!QFileInfo::exists(marker)) return;
+    QFile::remove(marker);
+    navigate(3);
+}
+
+void MainWindow::warn(const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    modal::ask(box);
+}
+
+}  // namespace zembra
