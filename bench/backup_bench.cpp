@@ -15,7 +15,7 @@
 #include "backup/excel_backup.h"
 #include "backup/iso_date.h"
 #include "backup/sqlite_copy.h"
-#include "bench/generate.h"
+#include "bench/common.h"
 #include "bench/timing.h"
 #include "core/database.h"
 #include "core/ledger_scan.h"
@@ -375,21 +375,9 @@ int main(int argc, char** argv) {
         std::printf("%.1f\n", anonymous_growth_mb([&] { excel_backup::build(db, args[3]); }));
         return 0;
     }
-    auto option = [&](const char* name, const QString& fallback) {
-        const qsizetype at = args.indexOf(QString::fromLatin1(name));
-        return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
-    };
-    GeneratorOptions options;
-    options.customers = option("--customers", "20000").toInt();
-    options.movements = option("--movements", "1000000").toInt();
-    options.path = option("--data", QStringLiteral("/tmp/zembra-bench-%1-%2.sqlite3")
-                                        .arg(options.customers)
-                                        .arg(options.movements));
-    const int runs = option("--runs", "3").toInt();
-    if (!QFileInfo::exists(options.path)) {
-        std::printf("generating %s ...\n", qPrintable(options.path));
-        generate(options);
-    }
+    const BenchOptions bench = bench_options(args);
+    const GeneratorOptions& options = bench.data;
+    const int runs = bench.runs;
 
     QTemporaryDir work;
     const QString live_path = work.filePath(QStringLiteral("cari.sqlite3"));

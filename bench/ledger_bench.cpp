@@ -6,7 +6,7 @@
 // The data file is generated (reproducibly, from a fixed seed) when it does not exist; the
 // program works on a copy of it.
 
-#include "bench/generate.h"
+#include "bench/common.h"
 #include "bench/timing.h"
 #include "core/database.h"
 #include "core/ledger_scan.h"
@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -26,50 +25,6 @@ using namespace zembra;
 using namespace zembra::bench;
 
 namespace {
-
-struct Row {
-    qint64 id, customer_id, amount;
-    char occurred[24];
-    int kind_bytes;
-    bool dated;
-};
-
-const QString COLUMNS = QStringLiteral(
-    "SELECT m.id, m.customer_id, m.occurred_at, m.kind, m.amount, m.due_date FROM movements m ");
-
-Row read_row(sqlite3_stmt* s) {
-    Row row{};
-    row.id = sqlite3_column_int64(s, 0);
-    row.customer_id = sqlite3_column_int64(s, 1);
-    std::memcpy(row.occurred, sqlite3_column_text(s, 2),
-                std::min<size_t>(24, static_cast<size_t>(sqlite3_column_bytes(s, 2))));
-    row.kind_bytes = sqlite3_column_bytes(s, 3);
-    row.amount = sqlite3_column_int64(s, 4);
-    row.dated = sqlite3_column_type(s, 5) != SQLITE_NULL;
-    return row;
-}
-
-// The live movements of company 1 in the order of the customer index, as plain SQL reads them.
-size_t naive_movement_read(Connection& c) {
-    std::vector<Row> rows;
-    c.each_row(COLUMNS + QStringLiteral("JOIN customers c ON c.id=m.customer_id WHERE c.company_id=1 "
-                                        "AND m.deleted_at IS NULL ORDER BY m.customer_id, m.occurred_at, m.id"),
-               {}, [&](sqlite3_stmt* s) { rows.push_back(read_row(s)); });
-    return rows.size();
-}
-
-// The same rows in table order, sorted in memory.
-size_t fastest_movement_read(Connection& c) {
-    std::vector<Row> rows;
-    c.each_row(COLUMNS + QStringLiteral("NOT INDEXED WHERE m.deleted_at IS NULL"), {},
-               [&](sqlite3_stmt* s) { rows.push_back(read_row(s)); });
-    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        if (a.customer_id != b.customer_id) return a.customer_id < b.customer_id;
-        const int order = std::memcmp(a.occurred, b.occurred, 24);
-        return order != 0 ? order < 0 : a.id < b.id;
-    });
-    return rows.size();
-}
 
 size_t naive_customer_list(Connection& c) {
     return c.rows(QStringLiteral(
@@ -84,7 +39,7 @@ size_t naive_customer_list(Connection& c) {
 }
 
 size_t fastest_customer_list(Connection& c) {
-    fastest_movement_read(c);
+    fastest_company_read(c);
     return c.rows(QStringLiteral("SELECT * FROM customers WHERE company_id=1 ORDER BY title COLLATE NOCASE"))
         .size();
 }
@@ -118,21 +73,9 @@ double save_movement_ms(Service& service, qint64 customer, int runs) {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    const QStringList args = application.arguments();
-    auto option = [&](const char* name, const QString& fallback) {
-        const qsizetype at = args.indexOf(QString::fromLatin1(name));
-        return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
-    };
-    GeneratorOptions options;
-    options.customers = option("--customers", "20000").toInt();
-    options.movements = option("--movements", "1000000").toInt();
-    options.path = option("--data", QStringLiteral("/tmp/zembra-bench-%1-%2.sqlite3")
-                                        .arg(options.customers).arg(options.movements));
-    const int runs = option("--runs", "3").toInt();
-    if (!QFileInfo::exists(options.path)) {
-        std::printf("generating %s ...\n", qPrintable(options.path));
-        generate(options);
-    }
+    const BenchOptions bench = bench_options(application.arguments());
+    const GeneratorOptions& options = bench.data;
+    const int runs = bench.runs;
 
     // The entries timed below are written into a copy, so the generated file stays as it was.
     QTemporaryDir work;
@@ -147,8 +90,8 @@ int main(int argc, char** argv) {
 
     size_t items = 0;
     const double collections = best_ms(runs, [&] { items = service.collections(true).size(); });
-    report("collections (include done)", collections, best_ms(runs, [&] { naive_movement_read(c); }),
-           best_ms(runs, [&] { fastest_movement_read(c); }));
+    report("collections (include done)", collections, best_ms(runs, [&] { naive_company_read(c); }),
+           best_ms(runs, [&] { fastest_company_read(c); }));
     std::printf("%-34s %zu items; the set-off scan alone %.1f ms\n", "", items,
                 best_ms(runs, [&] { ledger::scan_company(c, 1); }));
 

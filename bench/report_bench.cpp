@@ -7,7 +7,7 @@
 // program works on a copy of it. The statement is timed on a customer with 5000 movements; the
 // generator makes none that busy, so the copy gets one.
 
-#include "bench/generate.h"
+#include "bench/common.h"
 #include "bench/timing.h"
 #include "core/database.h"
 #include "core/service.h"
@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -33,49 +32,6 @@ const QString BUSY_TITLE = QStringLiteral("BENCH EKSTRE 5000");
 constexpr int BUSY_MOVEMENTS = 5000;
 
 // --- the overview: every live movement of the company ------------------------------------
-
-struct Entry {
-    qint64 id, customer_id, amount;
-    char occurred[24];
-    int kind_bytes;
-    bool dated;
-};
-
-const QString ENTRY_COLUMNS = QStringLiteral(
-    "SELECT m.id, m.customer_id, m.occurred_at, m.kind, m.amount, m.due_date FROM movements m ");
-
-Entry read_entry(sqlite3_stmt* s) {
-    Entry e{};
-    e.id = sqlite3_column_int64(s, 0);
-    e.customer_id = sqlite3_column_int64(s, 1);
-    std::memcpy(e.occurred, sqlite3_column_text(s, 2),
-                std::min<size_t>(24, static_cast<size_t>(sqlite3_column_bytes(s, 2))));
-    e.kind_bytes = sqlite3_column_bytes(s, 3);
-    e.amount = sqlite3_column_int64(s, 4);
-    e.dated = sqlite3_column_type(s, 5) != SQLITE_NULL;
-    return e;
-}
-
-size_t naive_company_read(Connection& c) {
-    std::vector<Entry> rows;
-    c.each_row(ENTRY_COLUMNS + QStringLiteral("JOIN customers c ON c.id=m.customer_id "
-                                              "WHERE c.company_id=1 AND m.deleted_at IS NULL "
-                                              "ORDER BY m.customer_id, m.occurred_at, m.id"),
-               {}, [&](sqlite3_stmt* s) { rows.push_back(read_entry(s)); });
-    return rows.size();
-}
-
-size_t fastest_company_read(Connection& c) {
-    std::vector<Entry> rows;
-    c.each_row(ENTRY_COLUMNS + QStringLiteral("NOT INDEXED WHERE m.deleted_at IS NULL"), {},
-               [&](sqlite3_stmt* s) { rows.push_back(read_entry(s)); });
-    std::sort(rows.begin(), rows.end(), [](const Entry& a, const Entry& b) {
-        if (a.customer_id != b.customer_id) return a.customer_id < b.customer_id;
-        const int order = std::memcmp(a.occurred, b.occurred, 24);
-        return order != 0 ? order < 0 : a.id < b.id;
-    });
-    return rows.size();
-}
 
 // --- statement and report: whole movement rows -------------------------------------------
 
@@ -141,22 +97,9 @@ qint64 add_busy_customer(Database& db) {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    const QStringList args = application.arguments();
-    auto option = [&](const char* name, const QString& fallback) {
-        const qsizetype at = args.indexOf(QString::fromLatin1(name));
-        return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
-    };
-    GeneratorOptions options;
-    options.customers = option("--customers", "20000").toInt();
-    options.movements = option("--movements", "1000000").toInt();
-    options.path = option("--data", QStringLiteral("/tmp/zembra-bench-%1-%2.sqlite3")
-                                        .arg(options.customers)
-                                        .arg(options.movements));
-    const int runs = option("--runs", "3").toInt();
-    if (!QFileInfo::exists(options.path)) {
-        std::printf("generating %s ...\n", qPrintable(options.path));
-        generate(options);
-    }
+    const BenchOptions bench = bench_options(application.arguments());
+    const GeneratorOptions& options = bench.data;
+    const int runs = bench.runs;
 
     // The busy customer is added to a copy, so the generated file stays as it was.
     QTemporaryDir work;

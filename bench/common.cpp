@@ -1,0 +1,78 @@
+#include "bench/common.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace zembra::bench {
+namespace {
+
+struct Row {
+    qint64 id, customer_id, amount;
+    char occurred[24];
+    int kind_bytes;
+    bool dated;
+};
+
+const QString COLUMNS = QStringLiteral(
+    "SELECT m.id, m.customer_id, m.occurred_at, m.kind, m.amount, m.due_date FROM movements m ");
+
+Row read_row(sqlite3_stmt* s) {
+    Row row{};
+    row.id = sqlite3_column_int64(s, 0);
+    row.customer_id = sqlite3_column_int64(s, 1);
+    std::memcpy(row.occurred, sqlite3_column_text(s, 2),
+                std::min<size_t>(24, static_cast<size_t>(sqlite3_column_bytes(s, 2))));
+    row.kind_bytes = sqlite3_column_bytes(s, 3);
+    row.amount = sqlite3_column_int64(s, 4);
+    row.dated = sqlite3_column_type(s, 5) != SQLITE_NULL;
+    return row;
+}
+
+}  // namespace
+
+BenchOptions bench_options(const QStringList& arguments) {
+    auto option = [&](const char* name, const QString& fallback) {
+        const qsizetype at = arguments.indexOf(QString::fromLatin1(name));
+        return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : fallback;
+    };
+    BenchOptions options;
+    options.data.customers = option("--customers", QStringLiteral("20000")).toInt();
+    options.data.movements = option("--movements", QStringLiteral("1000000")).toInt();
+    options.data.path = option("--data", QStringLiteral("/tmp/zembra-bench-%1-%2.sqlite3")
+                                             .arg(options.data.customers)
+                                             .arg(options.data.movements));
+    options.runs = option("--runs", QStringLiteral("3")).toInt();
+    if (!QFileInfo::exists(options.data.path)) {
+        std::printf("generating %s ...\n", qPrintable(options.data.path));
+        generate(options.data);
+    }
+    return options;
+}
+
+size_t naive_company_read(Connection& c) {
+    std::vector<Row> rows;
+    c.each_row(COLUMNS + QStringLiteral("JOIN customers c ON c.id=m.customer_id WHERE c.company_id=1 "
+                                        "AND m.deleted_at IS NULL ORDER BY m.customer_id, m.occurred_at, m.id"),
+               {}, [&](sqlite3_stmt* s) { rows.push_back(read_row(s)); });
+    return rows.size();
+}
+
+size_t fastest_company_read(Connection& c) {
+    std::vector<Row> rows;
+    c.each_row(COLUMNS + QStringLiteral("NOT INDEXED WHERE m.deleted_at IS NULL"), {},
+               [&](sqlite3_stmt* s) { rows.push_back(read_row(s)); });
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.customer_id != b.customer_id) return a.customer_id < b.customer_id;
+        const int order = std::memcmp(a.occurred, b.occurred, 24);
+        return order != 0 ? order < 0 : a.id < b.id;
+    });
+    return rows.size();
+}
+
+}  // namespace zembra::bench

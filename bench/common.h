@@ -1,0 +1,28 @@
+#pragma once
+
+// Pieces every benchmark program shares: its command line, the generated data file, and the
+// bare reads of a company's live movements that the ledger figures are measured against.
+
+#include "bench/generate.h"
+#include "core/database.h"
+
+#include <QStringList>
+
+namespace zembra::bench {
+
+struct BenchOptions {
+    GeneratorOptions data;
+    int runs = 3;
+};
+
+// Reads [--data FILE] [--customers N] [--movements N] [--runs N]; the data file is generated
+// when it does not exist.
+BenchOptions bench_options(const QStringList& arguments);
+
+// The live movements of company 1 (id, customer, time, kind, amount, due date), read in the order
+// of the customer index as plain SQL reads them. Returns the number of rows.
+size_t naive_company_read(Connection& connection);
+// The same rows in table order, sorted in memory by customer, time and id.
+size_t fastest_company_read(Connection& connection);
+
+}  // namespace zembra::bench
