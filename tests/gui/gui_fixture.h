@@ -7,6 +7,7 @@
 #include "ui/modal.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,9 +39,20 @@ inline bool click(const QWidget& root, const QString& text) {
     return true;
 }
 
+// Clicks a check box on its box, which is where a person clicks it.
+inline void tick(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+}
+
 template <typename Widget = QLineEdit>
 Widget* named(const QWidget& root, const QString& name) {
     return root.findChild<Widget*>(name);
+}
+
+// Types text key by key, also letters beyond ASCII that QTest::keyClicks refuses.
+inline void type_text(QWidget* widget, const QString& text) {
+    for (const QChar letter : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(letter), Qt::NoModifier);
 }
 
 // Replaces the field's text as a person would: select all, then type.
