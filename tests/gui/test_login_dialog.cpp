@@ -1,4 +1,5 @@
 #include "core/recovery.h"
+#include "core/security.h"
 #include "tests/gui/gui_fixture.h"
 #include "ui/dialogs/dialogs.h"
 
@@ -148,6 +149,39 @@ class LoginDialogTest : public QObject {
             data.db->one("SELECT recovery_hash FROM users")->text("recovery_hash");
         QCOMPARE(stored.isEmpty(), !yes);
         if (yes) QVERIFY(recovery::verify_recovery_code(shown_code, stored));
+    }
+
+    // A temporary PIN from the administrator must be replaced at once; the new PIN's
+    // repetition is checked before anything changes.
+    void temporary_pin_must_be_replaced() {
+        Workspace data;
+        add_user(*data.db, {"kasa", "user", HASH_1234, "pin", 1});
+        LoginDialog dialog(*data.service);
+        dialog.show();
+        QTest::keyClicks(named(dialog, "username"), "kasa");
+        QTest::keyClicks(named(dialog, "secret"), "1234");
+        QStringList refusals;
+        modal::set_next_responder([&](QDialog& change) {
+            QCOMPARE(change.windowTitle(), QStringLiteral("PIN değiştir"));
+            QTest::keyClicks(named(change, "old_secret"), "1234");
+            QTest::keyClicks(named(change, "pin"), "0007");
+            QTest::keyClicks(named(change, "pin_repeat"), "0070");
+            click(change, "Kaydet");
+            for (const modal::Shown& box : boxes_of(modal::take_shown(), modal::Kind::Warning))
+                refusals.append(box.text);
+            type_into(named(change, "pin_repeat"), "0007");
+            click(change, "Kaydet");
+        });
+        modal::set_next_answer(QMessageBox::No);
+        QVERIFY(click(dialog, "Giriş yap"));
+
+        QCOMPARE(refusals, QStringList{"PIN'ler eşleşmiyor."});
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const Record user = *data.db->one("SELECT * FROM users");
+        QCOMPARE(user.integer("must_change"), 0);
+        QVERIFY(security::verify_password("0007", user.text("password")));
+        QCOMPARE(data.service->user()->integer("must_change"), 0);
+        QCOMPARE(boxes_of(modal::take_shown(), modal::Kind::Question).size(), 1);
     }
 
     // "PIN değiştir" signs in for real: a wrong PIN is a counted failure shown in a box.
