@@ -85,7 +85,7 @@ QWidget* MainWindow::build_user_area() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(
         label(QStringLiteral("●  Çevrimdışı / Yerel SQLite"), QStringLiteral("subheading")));
-    const Record& user = *s.user();
+    const Record user = s.require_user();
     const bool admin = user.text(QStringLiteral("role")) == u"admin";
     QLabel* who =
         label(QStringLiteral("  ") + user.text(QStringLiteral("username")) + QStringLiteral(" · ") +
