@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/error.h"
 #include "core/money.h"
+#include "core/periods.h"
 #include "core/service.h"
 
 namespace zembra {
@@ -10,22 +11,6 @@ const QString MOVEMENT_NOT_FOUND = QStringLiteral("Hareket bulunamadı.");
 
 qint64 signed_amount(const QString& kind, qint64 amount) {
     return POSITIVE.contains(kind) ? amount : -amount;
-}
-
-// An ISO date-time, or a date alone meaning midnight, as the local time it names.
-QDateTime parse_moment(const QString& text) {
-    QDateTime moment = text.size() == 10
-                           ? QDate::fromString(text, Qt::ISODate).startOfDay()
-                           : QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!moment.isValid()) throw UserError(QStringLiteral("Geçersiz tarih: ") + text);
-    return moment.toLocalTime();
-}
-
-QString parse_due_date(const QString& text) {
-    const QDate date = QDate::fromString(text, Qt::ISODate);
-    if (!date.isValid() || text.size() != 10)
-        throw UserError(QStringLiteral("Geçersiz vade tarihi: ") + text);
-    return date.toString(Qt::ISODate);
 }
 
 const QString BALANCE_SQL = QStringLiteral(
@@ -77,14 +62,13 @@ qint64 Service::save_movement(qint64 customer_id, const QString& kind, qint64 am
     const Record owner = customer(customer_id);
     if (!KINDS.contains(kind) || amount <= 0 || amount > MAX_CENTS)
         throw UserError(QStringLiteral("Geçerli işlem türü ve sıfırdan büyük tutar gerekli."));
-    const QDateTime moment = parse_moment(occurred_at);
-    if (moment > clock::now().addSecs(60))
+    const QString moment = stored_moment(occurred_at);
+    if (QDateTime::fromString(moment, Qt::ISODate) > clock::now().addSecs(60))
         throw UserError(
             QStringLiteral("Geleceğe hareket kaydedilemez; vade veya hatırlatma kullanın."));
-    const QString stored_moment = moment.toString(u"yyyy-MM-ddTHH:mm:ss");
     QVariant stored_due;
     if (due_date && !due_date->isEmpty()) {
-        stored_due = parse_due_date(*due_date);
+        stored_due = parse_iso_date(*due_date).toString(Qt::ISODate);
         if (kind != KINDS[0])
             throw UserError(
                 QStringLiteral("Tahsilat vadesi yalnızca Borçlandır işleminde kullanılır."));
@@ -120,13 +104,13 @@ qint64 Service::save_movement(qint64 customer_id, const QString& kind, qint64 am
         if (movement_id) {
             c.exec(QStringLiteral("UPDATE movements SET kind=?, amount=?, occurred_at=?, "
                                   "description=?, due_date=?, updated_at=? WHERE id=?"),
-                   {kind, amount, stored_moment, description, stored_due, now(), *movement_id});
+                   {kind, amount, moment, description, stored_due, now(), *movement_id});
             id = *movement_id;
         } else {
             id = c.insert(QStringLiteral("INSERT INTO movements(customer_id, kind, amount, "
                                          "occurred_at, description, due_date, user_id, created_at) "
                                          "VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
-                          {customer_id, kind, amount, stored_moment, description, stored_due,
+                          {customer_id, kind, amount, moment, description, stored_due,
                            user[QStringLiteral("id")], now()});
         }
         const Json after = Json::object({{"kind", kind},
