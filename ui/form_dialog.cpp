@@ -35,9 +35,9 @@ FormDialog::FormDialog(QWidget* parent, const QString& title, const QString& sub
     outer->addWidget(scroll, 1);
 
     auto* buttons = new QDialogButtonBox;
-    QPushButton* save = button(
+    save_ = button(
         QStringLiteral("Kaydet"), [this] { submit(); }, true);
-    buttons->addButton(save, QDialogButtonBox::ActionRole);
+    buttons->addButton(save_, QDialogButtonBox::ActionRole);
     buttons->addButton(QStringLiteral("Vazgeç"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(buttons);

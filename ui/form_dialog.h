@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFormLayout>
+#include <QPushButton>
 #include <QString>
 
 namespace zembra {
@@ -24,11 +25,14 @@ class FormDialog : public QDialog {
   protected:
     virtual void submit();
     QFormLayout* form() const { return form_; }
+    // The primary button, for dialogs whose action has a more telling caption than "Kaydet".
+    QPushButton* save_button() const { return save_; }
 
   private:
     void add_row(const QString& caption, QWidget* widget);
 
     QFormLayout* form_;
+    QPushButton* save_ = nullptr;
 };
 
 }  // namespace zembra

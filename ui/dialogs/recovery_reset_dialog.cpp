@@ -17,17 +17,12 @@ void _require_equal_pins(const QString& pin, const QString& repeat) {
     if (pin != repeat) throw UserError(QStringLiteral("PIN'ler eşleşmiyor."));
 }
 
-void _caption_save_button(FormDialog& dialog, const QString& caption) {
-    for (QPushButton* candidate : dialog.findChildren<QPushButton*>())
-        if (candidate->text() == u"Kaydet") candidate->setText(caption);
-}
-
 RecoveryResetDialog::RecoveryResetDialog(QWidget* parent, Service& service)
     : FormDialog(parent, QStringLiteral("Kurtarma Kodu ile PIN Sıfırla"),
                  QStringLiteral("Kurtarma kodunuz doğrulanırsa yeni bir PIN belirleyebilirsiniz."),
                  520),
       service_(service) {
-    _caption_save_button(*this, QStringLiteral("PIN'i Sıfırla"));
+    save_button()->setText(QStringLiteral("PIN'i Sıfırla"));
     username_ = field(QStringLiteral("Kullanıcı adı"), line());
     username_->setObjectName(QStringLiteral("username"));
     code_ = field(QStringLiteral("Kurtarma kodu"), line());

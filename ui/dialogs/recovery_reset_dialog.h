@@ -35,7 +35,4 @@ void _pin_recovery_backup(Service& service);
 // The two new PINs must be equal; fails with "PIN'ler eşleşmiyor." otherwise.
 void _require_equal_pins(const QString& pin, const QString& repeat);
 
-// Gives the form's "Kaydet" button another caption.
-void _caption_save_button(FormDialog& dialog, const QString& caption);
-
 }  // namespace zembra
