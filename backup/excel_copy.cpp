@@ -40,8 +40,7 @@ QString Backups::create_excel(bool automatic) {
         service_.admin();
     const QString target_folder = excel_folder();
     if (!QDir().mkpath(target_folder))
-        throw std::runtime_error(
-            QStringLiteral("Excel klasörü oluşturulamadı: %1").arg(target_folder).toStdString());
+        throw UserError(QStringLiteral("Excel klasörü oluşturulamadı: %1").arg(target_folder));
     const QString prefix = automatic ? AUTO_EXCEL_PREFIX : MANUAL_EXCEL_PREFIX;
     const QString target =
         QDir(target_folder).filePath(backup_files::stamped_name(prefix, XLSX_EXTENSION));
@@ -56,7 +55,7 @@ QString Backups::create_excel(bool automatic) {
         throw UserError(QStringLiteral("Excel yedeği beklenen sayfaları içermiyor."));
     const QString failure = backup_files::replace_file(partial.path(), target);
     if (!failure.isEmpty())
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(target, failure).toStdString());
+        throw UserError(QStringLiteral("Excel yedeği kaydedilemedi: %1 (%2)").arg(target, failure));
 
     if (automatic)
         backup_files::rotate(target_folder, AUTO_EXCEL_PREFIX, XLSX_EXTENSION,
