@@ -1,5 +1,7 @@
 #include "bench/common.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -53,6 +55,11 @@ BenchOptions bench_options(const QStringList& arguments) {
         generate(options.data);
     }
     return options;
+}
+
+QString working_copy(const QString& source, const QString& work) {
+    const QString copy = QDir(work).filePath(QStringLiteral("cari.sqlite3"));
+    return QFile::copy(source, copy) ? copy : QString();
 }
 
 size_t naive_company_read(Connection& c) {

@@ -19,6 +19,10 @@ struct BenchOptions {
 // when it does not exist.
 BenchOptions bench_options(const QStringList& arguments);
 
+// A copy of `source` inside `work`, so that what a benchmark writes leaves the generated file
+// as it was. Empty when the copy fails.
+QString working_copy(const QString& source, const QString& work);
+
 // The live movements of company 1 (id, customer, time, kind, amount, due date), read in the order
 // of the customer index as plain SQL reads them. Returns the number of rows.
 size_t naive_company_read(Connection& connection);

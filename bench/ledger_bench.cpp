@@ -13,7 +13,6 @@
 #include "core/service.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -77,10 +76,9 @@ int main(int argc, char** argv) {
     const GeneratorOptions& options = bench.data;
     const int runs = bench.runs;
 
-    // The entries timed below are written into a copy, so the generated file stays as it was.
     QTemporaryDir work;
-    const QString copy = work.filePath(QStringLiteral("cari.sqlite3"));
-    if (!QFile::copy(options.path, copy)) return 1;
+    const QString copy = working_copy(options.path, work.path());
+    if (copy.isEmpty()) return 1;
     Database db(copy);
     Connection& c = db.connection();
     Service service(db);

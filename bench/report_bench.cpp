@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -101,10 +100,9 @@ int main(int argc, char** argv) {
     const GeneratorOptions& options = bench.data;
     const int runs = bench.runs;
 
-    // The busy customer is added to a copy, so the generated file stays as it was.
     QTemporaryDir work;
-    const QString copy = work.filePath(QStringLiteral("cari.sqlite3"));
-    if (!QFile::copy(options.path, copy)) return 1;
+    const QString copy = working_copy(options.path, work.path());
+    if (copy.isEmpty()) return 1;
     Database db(copy);
     Connection& c = db.connection();
     const qint64 busy = add_busy_customer(db);

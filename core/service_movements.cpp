@@ -32,11 +32,12 @@ Records Service::movements(qint64 customer_id) {
 
 qint64 Service::balance(qint64 customer_id) {
     if (!company_id_) return 0;
-    const bool ours = !db_.connection()
-                           .scalar(QStringLiteral("SELECT 1 FROM customers WHERE id=? AND company_id=?"),
-                                   {customer_id, *company_id_})
-                           .isNull();
-    return ours ? db_.connection().scalar(BALANCE_SQL, {customer_id}).toLongLong() : 0;
+    // A customer of another company counts as one without movements.
+    return db_.connection()
+        .scalar(BALANCE_SQL + QStringLiteral(" AND EXISTS(SELECT 1 FROM customers "
+                                             "WHERE id=movements.customer_id AND company_id=?)"),
+                {customer_id, *company_id_})
+        .toLongLong();
 }
 
 CustomerTotals Service::customer_totals(qint64 customer_id) {
