@@ -1,5 +1,12 @@
 #include "ui/main_window/main_window.h"
 
+#include "ui/main_window/backup_page.h"
+#include "ui/main_window/collections_page.h"
+#include "ui/main_window/customers_page.h"
+#include "ui/main_window/overview_page.h"
+#include "ui/main_window/reminders_page.h"
+#include "ui/main_window/settings_page.h"
+
 #include "core/money.h"
 #include "core/service.h"
 #include "ui/widgets.h"

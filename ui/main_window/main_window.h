@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -24,6 +25,12 @@ class QVBoxLayout;
 namespace zembra {
 
 class Service;
+struct OverviewPage;
+struct CustomersPage;
+struct CollectionsPage;
+struct RemindersPage;
+struct BackupPage;
+struct SettingsPage;
 
 // The one window after sign-in: sidebar, the seven pages, banner strip, status bar and the
 // timers that drive the periodic work. How it closes decides how the program goes on:
@@ -53,6 +60,24 @@ class MainWindow : public QMainWindow {
     void tick();
     void logout();
 
+    // --- overview page ---
+    void open_blacklist();
+
+    // --- customers page and customer card ---
+    void new_customer();
+    void edit_customer();
+    void delete_selected_customer();
+    void open_customer(qint64 customer_id);
+
+    // --- collections page ---
+
+    // --- reminders page and due-reminder notice ---
+    void new_reminder();
+
+    // --- backup page ---
+
+    // --- settings page ---
+
     int current_page() const;
     // The code the window ended with; absent while it is open.
     std::optional<int> exit_code() const { return exit_code_; }
@@ -71,6 +96,8 @@ class MainWindow : public QMainWindow {
     QWidget* build_workspace();
     QWidget* build_banner();
     void start_timers();
+    void refresh_on_tick();
+    void show_due_notice();
     void open_link(const QString& address);
     void take_daily_backup();
     void take_weekly_excel_backup();
@@ -120,6 +147,19 @@ class MainWindow : public QMainWindow {
     QTimer* tick_timer_ = nullptr;
     QTimer* first_tick_ = nullptr;
     std::optional<int> exit_code_;
+
+    // Each page keeps its widgets and last-read records in its own state, defined beside it.
+    std::unique_ptr<OverviewPage> overview_;
+
+    std::unique_ptr<CustomersPage> customers_;
+
+    std::unique_ptr<CollectionsPage> collections_;
+
+    std::unique_ptr<RemindersPage> reminders_;
+
+    std::unique_ptr<BackupPage> backup_;
+
+    std::unique_ptr<SettingsPage> settings_;
 };
 
 }  // namespace zembra

@@ -27,12 +27,21 @@ QDateTime retry_time() {
 
 void MainWindow::tick() {
     if (!s.user() || restored) return;
-    const int shown = current_page();
-    if (shown == 0 || shown == 2 || shown == 3) refresh();
+    refresh_on_tick();
     if (due(backup_retry)) take_daily_backup();
     if (due(excel_backup_retry)) take_weekly_excel_backup();
     open_pending_reminder();
+    show_due_notice();
 }
+
+// Due amounts and reminders stay current while their page is on show.
+void MainWindow::refresh_on_tick() {
+    const int shown = current_page();
+    if (shown == 0 || shown == 2 || shown == 3) refresh();
+}
+
+// The due-reminder notice; not built yet.
+void MainWindow::show_due_notice() {}
 
 // A failed backup waits 30 minutes instead of failing again on every tick; a successful one
 // leaves the retry time alone, since the manager itself knows whether one is due.
