@@ -1,6 +1,6 @@
 #include "app/cycle.h"
 
-#include "app/config.h"
+#include "core/config.h"
 #include "core/error.h"
 #include "core/log.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/presenter.h"
 #include "core/database.h"
+#include "ui/main_window/exit_code.h"
 
 #include <QString>
 
@@ -9,7 +10,6 @@
 
 namespace zembra {
 
-inline constexpr int RESTART_CODE = 42;
 inline constexpr qint64 LOG_MAX_BYTES = 2000000;
 inline constexpr int LOG_BACKUPS = 5;
 

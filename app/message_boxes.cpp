@@ -1,6 +1,6 @@
 #include "app/message_boxes.h"
 
-#include "app/config.h"
+#include "core/config.h"
 #include "ui/modal.h"
 
 #include <QGuiApplication>

@@ -2,16 +2,17 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
-#include "app/config.h"
 #include "app/cycle.h"
 #include "app/failure_handler.h"
 #include "app/instance_lock.h"
 #include "app/message_boxes.h"
 #include "app/session.h"
+#include "core/config.h"
 #include "core/error.h"
 #include "core/log.h"
 #include "ui/branding.h"
 #include "ui/theme.h"
+#include "ui/translations.h"
 #include "ui/typography.h"
 
 #include <QDir>
@@ -30,8 +31,8 @@ QStringList arguments_of(int argc, char** argv) {
     return arguments;
 }
 
-// Fonts, names, icon, style and the Turkish locale, before any window exists. Fails when a
-// font face cannot be registered.
+// Fonts, names, icon, style, the Turkish locale and Qt's own texts in Turkish, before any
+// window exists. Fails when a font face cannot be registered.
 void prepare_application(Application& application) {
     install_fonts(application);
     QApplication::setApplicationName(config::APP_NAME);
@@ -41,6 +42,7 @@ void prepare_application(Application& application) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     application.setStyleSheet(QString::fromUtf8(STYLE));
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    install_qt_translations(application);
     // The cycle, not the last closed window, decides when the event loop ends.
     QApplication::setQuitOnLastWindowClosed(false);
 }

@@ -1,10 +1,10 @@
 #include "backup/backup.h"
 
-#include "app/config.h"
 #include "backup/backup_files.h"
 #include "backup/sqlite_copy.h"
 #include "backup/validation.h"
 #include "core/clock.h"
+#include "core/config.h"
 #include "core/error.h"
 #include "core/json.h"
 #include "core/log.h"

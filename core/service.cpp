@@ -1,7 +1,7 @@
 #include "core/service.h"
 
-#include "app/config.h"
 #include "core/clock.h"
+#include "core/config.h"
 #include "core/error.h"
 
 #include <QCryptographicHash>

@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QString>
 
+class QDialogButtonBox;
+class QShowEvent;
+
 namespace zembra {
 
 // The frame of every entry dialog: title, optional subtitle, a scrolling form and the buttons
@@ -24,15 +27,21 @@ class FormDialog : public QDialog {
 
   protected:
     virtual void submit();
+    // Puts the keys in the order of the form: the first field has the focus when the dialog
+    // opens (unless the dialog focused one itself), and Tab goes down the rows, then to the
+    // buttons from left to right.
+    void showEvent(QShowEvent* event) override;
     QFormLayout* form() const { return form_; }
     // The primary button, for dialogs whose action has a more telling caption than "Kaydet".
     QPushButton* save_button() const { return save_; }
 
   private:
     void add_row(const QString& caption, QWidget* widget);
+    void arrange_focus();
 
     QFormLayout* form_;
     QPushButton* save_ = nullptr;
+    QDialogButtonBox* buttons_ = nullptr;
 };
 
 }  // namespace zembra

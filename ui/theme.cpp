@@ -52,7 +52,7 @@ QPushButton#nav:checked { background: #eaf2fd; color: #245fa8; font-weight: 700;
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QDateEdit, QDateTimeEdit, QSpinBox,
 QDoubleSpinBox {
     background: white; border: 1px solid #dbe3ec; border-radius: 6px; padding: 7px;
-    selection-background-color: #2868bc;
+    selection-background-color: #2868bc; selection-color: white;
 }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QDateEdit:focus,
 QDateTimeEdit:focus { border: 1px solid #2868bc; }

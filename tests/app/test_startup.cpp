@@ -1,6 +1,6 @@
 #include "app/command_line.h"
-#include "app/config.h"
 #include "app/instance_lock.h"
+#include "core/config.h"
 #include "core/log.h"
 
 #include <QtTest>

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 using namespace gui_test;
 using namespace accounts_test;
 
@@ -199,6 +201,141 @@ class LoginDialogTest : public QObject {
                                               "Kullanıcı adı veya PIN hatalı.", QString()}));
         QCOMPARE(count(*data.db, "SELECT failures FROM users"), 1);
         QVERIFY(dialog.isVisible());
+    }
+
+    // Digits typed at once land in the first field, and Tab goes down the form to the buttons.
+    void forms_open_on_their_first_field_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("PIN değiştir")
+            << "PIN değiştir" << QStringList{"old_secret", "pin", "pin_repeat", "new_code"};
+        QTest::newRow("PIN belirle")
+            << "PIN belirle" << QStringList{"old_secret", "pin", "pin_repeat"};
+        QTest::newRow("recovery reset") << "Kurtarma Kodu ile PIN Sıfırla"
+                                        << QStringList{"username", "code", "pin", "pin_repeat"};
+    }
+    void forms_open_on_their_first_field() {
+        QFETCH(QString, form);
+        QFETCH(QStringList, fields);
+        Workspace data;
+        const bool legacy = form == u"PIN belirle";
+        data.service->_sign_in(add_user(
+            *data.db,
+            {"kasa", "user", legacy ? HASH_PAROLA12 : HASH_1234, legacy ? "legacy" : "pin"}));
+        std::unique_ptr<QDialog> dialog;
+        if (form == u"Kurtarma Kodu ile PIN Sıfırla")
+            dialog = std::make_unique<RecoveryResetDialog>(nullptr, *data.service);
+        else
+            dialog = std::make_unique<PasswordDialog>(nullptr, *data.service);
+        QCOMPARE(dialog->windowTitle(), form);
+
+        QString typed_at_once;
+        QStringList visited;
+        QWidget* after_fields = nullptr;
+        modal::set_next_responder([&](QDialog& shown) {
+            if (!shown.focusWidget()) return;
+            QTest::keyClicks(shown.focusWidget(), "12");
+            typed_at_once = named(shown, fields.first())->text();
+            for (int step = 0; step < fields.size(); ++step) {
+                visited.append(shown.focusWidget()->objectName());
+                QTest::keyClick(shown.focusWidget(), Qt::Key_Tab);
+            }
+            after_fields = shown.focusWidget();
+        });
+        modal::exec(*dialog);
+
+        QCOMPARE(typed_at_once, QStringLiteral("12"));
+        QCOMPARE(visited, fields);
+        QVERIFY(qobject_cast<QPushButton*>(after_fields));
+    }
+
+    // A refusal belongs to the name it was given for: typing another name takes it away.
+    void another_name_clears_an_old_refusal() {
+        Workspace data;
+        add_user(*data.db, {"kasa", "user"});
+        add_user(*data.db, {"patron", "admin"});
+        data.db->transaction([](Connection& c) {
+            c.exec(
+                "UPDATE users SET failures=5, locked_until='2999-01-01T00:00:00' "
+                "WHERE username='kasa'");
+        });
+        LoginDialog dialog(*data.service);
+        dialog.show();
+        QTest::keyClicks(named(dialog, "username"), "kasa");
+        QTest::keyClicks(named(dialog, "secret"), "1234");
+        QVERIFY(click(dialog, "Giriş yap"));
+        QLabel* error = named<QLabel>(dialog, "error");
+        QCOMPARE(error->text(),
+                 QStringLiteral("Çok sayıda hatalı deneme. 5 dakika sonra tekrar deneyin."));
+
+        type_into(named(dialog, "username"), "patron");
+        QVERIFY(error->text().isEmpty());
+    }
+
+    // "PIN değiştir" ends with a word that the new PIN holds; the user then signs in with it.
+    void pin_change_is_confirmed() {
+        Workspace data;
+        add_user(*data.db, {"kasa", "user"});
+        LoginDialog dialog(*data.service);
+        dialog.show();
+        QTest::keyClicks(named(dialog, "username"), "kasa");
+        QTest::keyClicks(named(dialog, "secret"), "1234");
+        modal::set_next_responder([](QDialog& change) {
+            QTest::keyClicks(named(change, "old_secret"), "1234");
+            QTest::keyClicks(named(change, "pin"), "0007");
+            QTest::keyClicks(named(change, "pin_repeat"), "0007");
+            click(change, "Kaydet");
+        });
+        QVERIFY(click(dialog, "PIN değiştir"));
+
+        const auto shown = modal::take_shown();
+        QCOMPARE(boxes_of(shown, modal::Kind::Information).size(), 1);
+        QCOMPARE(boxes_of(shown, modal::Kind::Information).first().text,
+                 QStringLiteral("PIN'iniz değiştirildi."));
+        QVERIFY(security::verify_password(
+            "0007", data.db->one("SELECT password FROM users")->text("password")));
+        QVERIFY(!data.service->user());
+    }
+
+    // Anybody at the sign-in screen can put an account into the technical-service mode, which
+    // revokes its recovery code. Its owner, signing in with the PIN, is told and offered a new
+    // code; declining keeps the account as it is, so the notice comes again.
+    void revoked_code_is_reported_at_sign_in_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("new code") << true;
+        QTest::newRow("not now") << false;
+    }
+    void revoked_code_is_reported_at_sign_in() {
+        QFETCH(bool, yes);
+        Workspace data;
+        add_user(*data.db, {"kasa", "user"});
+        data.db->transaction([](Connection& c) { c.exec("UPDATE users SET recovery_hash='x'"); });
+        data.service->activate_tech_service_recovery("kasa");
+        LoginDialog dialog(*data.service);
+        dialog.show();
+        QTest::keyClicks(named(dialog, "username"), "kasa");
+        QTest::keyClicks(named(dialog, "secret"), "1234");
+        modal::set_next_answer(yes ? QMessageBox::Yes : QMessageBox::No);
+        QString code;
+        if (yes)
+            modal::set_next_responder([&](QDialog& screen) {
+                code = named<QLabel>(screen, "code")->text();
+                tick(screen.findChild<QCheckBox*>());
+                click(screen, "Devam Et");
+            });
+        QVERIFY(click(dialog, "Giriş yap"));
+
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const auto questions = boxes_of(modal::take_shown(), modal::Kind::Question);
+        QCOMPARE(questions.size(), 1);
+        QVERIFY(questions.first().text.startsWith(
+            "Hesabınız için teknik servis PIN kurtarma modu etkinleştirildi ("));
+        QVERIFY(
+            questions.first().text.contains("önceki kurtarma kodunuz bu nedenle iptal edildi."));
+        QVERIFY(questions.first().text.endsWith("Şimdi yeni bir kurtarma kodu oluşturulsun mu?"));
+        const Record user = *data.db->one("SELECT * FROM users");
+        QCOMPARE(user.integer("tech_service_active"), yes ? 0 : 1);
+        QCOMPARE(recovery::verify_recovery_code(code, user.text("recovery_hash")), yes);
     }
 
     void closing_signs_nobody_in() {

@@ -1,10 +1,12 @@
 #include "app/cycle.h"
 #include "backup/backup.h"
 #include "core/clock.h"
+#include "core/log.h"
 #include "core/money.h"
 #include "tests/gui/gui_fixture.h"
 #include "ui/main_window/main_window.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -14,6 +16,9 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
+#include <exception>
 #include <memory>
 
 using namespace gui_test;
@@ -65,6 +70,21 @@ class Browser : public QObject {
   public slots:
     void open(const QUrl& url) { opened.append(url.toString()); }
 };
+
+// The contrast ratio of two colours by their relative luminance, as accessibility rules use it.
+double contrast(QRgb one, QRgb other) {
+    const auto luminance = [](QRgb colour) {
+        const auto channel = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
+               0.0722 * channel(qBlue(colour));
+    };
+    const double a = luminance(one);
+    const double b = luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
 
 }  // namespace
 
@@ -270,6 +290,115 @@ class MainWindowTest : public QObject {
             QVERIFY(!QFile::exists(marker));
             QVERIFY(nav_buttons(window)[3]->isChecked());
         }
+    }
+
+    // A marker that cannot be deleted (here a folder stands in its place) is acted on once and
+    // its failed deletion logged once; a marker written anew is acted on again.
+    void undeletable_agent_marker_is_acted_on_once() {
+        SignedIn data;
+        const QString log_path = data.dir.filePath("korva.log");
+        log::attach(log_path, LOG_MAX_BYTES, LOG_BACKUPS);
+        MainWindow window(*data.service);
+        QDir folder(data.folder());
+        QVERIFY(folder.mkpath("pending_reminder.json/kept"));
+        const auto logged = [&] {
+            QFile file(log_path);
+            file.open(QIODevice::ReadOnly);
+            return QString::fromUtf8(file.readAll())
+                .count("Pending reminder marker could not be deleted");
+        };
+
+        window.open_pending_reminder();
+        QCOMPARE(window.current_page(), 3);
+        window.navigate(1);
+        for (int tick = 0; tick < 3; ++tick) window.open_pending_reminder();
+        QCOMPARE(window.current_page(), 1);
+        QCOMPARE(logged(), 1);
+
+        QTest::qWait(20);
+        QVERIFY(folder.mkpath("pending_reminder.json/written-again"));
+        window.open_pending_reminder();
+        log::detach();
+        QCOMPARE(window.current_page(), 3);
+        QCOMPARE(logged(), 2);
+    }
+
+    // Timed messages and cleared ones give way to the standing text again.
+    void status_bar_returns_to_its_standing_text() {
+        SignedIn data;
+        MainWindow window(*data.service);
+        window.show();
+        const QString standing = QStringLiteral("Hazır • Yerel çalışma modu");
+        window.statusBar()->showMessage(QStringLiteral("Aktif firma: Şube Defteri"), 50);
+        QTRY_COMPARE(window.statusBar()->currentMessage(), standing);
+        window.statusBar()->showMessage(QStringLiteral("Otomatik yedek alındı: yedek"));
+        window.statusBar()->clearMessage();
+        QTRY_COMPARE(window.statusBar()->currentMessage(), standing);
+        window.restored = true;
+        window.close();
+    }
+
+    // A switch the service refuses goes to the failure handler the window was given, and the
+    // switcher goes back to the active company.
+    void refused_company_switch_goes_to_the_given_handler() {
+        SignedIn data;
+        QStringList handled;
+        MainWindow window(*data.service, [&](std::exception_ptr failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const UserError& refusal) {
+                handled.append(refusal.message());
+            }
+        });
+        window.show();
+        const qint64 active = *data.service->company_id();
+        const qint64 second = data.service->save_company("Şube Defteri");
+        window.refresh_company_switcher();
+        data.db->transaction(
+            [&](Connection& c) { c.exec("UPDATE companies SET active=0 WHERE id=?", {second}); });
+        auto* switcher = window.findChild<QComboBox*>("company_switcher");
+        switcher->setCurrentIndex(switcher->findData(second));
+
+        QCOMPARE(handled, QStringList{"Firma/defter bulunamadı veya pasif."});
+        QCOMPARE(*data.service->company_id(), active);
+        QCOMPARE(switcher->currentData().toLongLong(), active);
+        QVERIFY(modal::take_shown().isEmpty());
+        window.restored = true;
+        window.close();
+    }
+
+    // The highlighted company in the switcher's open list is readable: text and background
+    // differ in lightness at least as much as the common rule for body text asks (4.5:1).
+    void company_list_highlight_is_readable() {
+        SignedIn data;
+        data.service->save_company("Şube Defteri");
+        MainWindow window(*data.service);
+        window.show();
+        auto* switcher = window.findChild<QComboBox*>("company_switcher");
+        switcher->showPopup();
+        QAbstractItemView* list = switcher->view();
+        QTRY_VERIFY(list->isVisible());
+        const QModelIndex current = list->model()->index(switcher->currentIndex(), 0);
+        list->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+        // The item's own inside, without the frame lines at its edges; the item may reach
+        // beyond the list's visible width.
+        const QRect inside =
+            list->visualRect(current).adjusted(3, 3, -3, -3) & list->viewport()->rect();
+        const QImage shot = list->viewport()->grab(inside).toImage();
+        switcher->hidePopup();
+
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y)];
+        QRgb background = counts.constBegin().key();
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            if (it.value() > counts[background]) background = it.key();
+        double best = 1;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            best = std::max(best, contrast(it.key(), background));
+        QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("contrast %1").arg(best)));
+        window.restored = true;
+        window.close();
     }
 
     void brand_area_opens_the_product_site_on_a_left_press() {

@@ -8,6 +8,7 @@
 #include "tests/gui/gui_fixture.h"
 #include "ui/main_window/main_window.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QTimer>
 
@@ -170,6 +171,35 @@ class SessionTest : public QObject {
                                "Beklenmeyen hata: boom\nAyrıntı günlük dosyasına kaydedildi.",
                                QString()}));
         QVERIFY(QCoreApplication::instance());
+    }
+
+    // The main window of a session hands a refused company switch to the program's handler
+    // for the unexpected.
+    void refused_company_switch_reaches_the_program_handler() {
+        Workspace data;
+        add_user(*data.db, {"admin"});
+        data.db->transaction([](Connection& c) {
+            c.exec("UPDATE users SET recovery_hash='x'");
+            c.exec("INSERT INTO settings(key, value) VALUES('backup_mode', 'Kapalı')");
+            c.exec(
+                "INSERT INTO companies(name, active, created_at) "
+                "VALUES('Şube Defteri', 1, '2024-01-01T00:00:00')");
+        });
+        install_failure_handler(message_boxes(true));
+        modal::set_next_responder(sign_in_as("admin"));
+        WhenMainWindowShown choose([&](MainWindow& window) {
+            data.db->transaction(
+                [](Connection& c) { c.exec("UPDATE companies SET active=0 WHERE is_default=0"); });
+            auto* switcher = window.findChild<QComboBox*>("company_switcher");
+            switcher->setCurrentIndex(switcher->currentIndex() == 0 ? 1 : 0);
+            window.logout();
+        });
+        QCOMPARE(run_session(*data.db), RESTART_CODE);
+        const auto critical = boxes_of(modal::take_shown(), modal::Kind::Critical);
+        QCOMPARE(critical.size(), 1);
+        QCOMPARE(critical.first().text,
+                 QStringLiteral("Beklenmeyen hata: Firma/defter bulunamadı veya pasif.\n"
+                                "Ayrıntı günlük dosyasına kaydedildi."));
     }
 
     void without_a_screen_no_box_waits() {

@@ -3,6 +3,7 @@
 #include "ui/modal.h"
 #include "ui/widgets.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace zembra;
@@ -166,6 +168,52 @@ class KitClassesTest : public QObject {
         FormDialog bare(nullptr, QStringLiteral("Not"), QString(), 480);
         QVERIFY(!bare.findChild<QLabel*>(QStringLiteral("subheading")));
         QCOMPARE(bare.width(), 480);
+    }
+
+    // The rows are added after the buttons exist; the keys still follow the form from the top.
+    void form_dialog_focus_follows_the_rows() {
+        FormDialog dialog(nullptr, QStringLiteral("Hareket"));
+        QLineEdit* name = dialog.field(QStringLiteral("Ad"), line());
+        QComboBox* kind = dialog.field(QStringLiteral("Tür"), combo({"Borçlandır", "Tahsilat"}));
+        auto* where = new QWidget;
+        auto* row = new QHBoxLayout(where);
+        QLineEdit* file = line();
+        row->addWidget(file);
+        QPushButton* choose = button(QStringLiteral("Seç…"), [] {});
+        row->addWidget(choose);
+        dialog.field(QStringLiteral("Dosya"), where);
+        auto* printed = new QCheckBox(QStringLiteral("Yazdır"));
+        dialog.findChild<QFormLayout*>()->addRow(printed);
+
+        QList<QWidget*> visited;
+        modal::set_next_responder([&](QDialog&) {
+            for (int step = 0; step < 8 && dialog.focusWidget(); ++step) {
+                visited.append(dialog.focusWidget());
+                QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+            }
+        });
+        modal::exec(dialog);
+
+        QList<QAbstractButton*> buttons = dialog.findChild<QDialogButtonBox*>()->buttons();
+        std::sort(buttons.begin(), buttons.end(),
+                  [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+        const QList<QWidget*> expected = {name,    kind,       file,       choose,
+                                          printed, buttons[0], buttons[1], name};
+        QCOMPARE(visited.size(), expected.size());
+        for (int step = 0; step < expected.size(); ++step)
+            QVERIFY2(visited[step] == expected[step] || expected[step]->isAncestorOf(visited[step]),
+                     qPrintable(QStringLiteral("step %1").arg(step)));
+    }
+
+    // A dialog that puts the focus on a field of its choice keeps it.
+    void form_dialog_keeps_a_chosen_focus() {
+        AmountDialog dialog;
+        QLineEdit* note = dialog.field(QStringLiteral("Not"), line());
+        note->setFocus();
+        QWidget* focused = nullptr;
+        modal::set_next_responder([&](QDialog&) { focused = dialog.focusWidget(); });
+        modal::exec(dialog);
+        QCOMPARE(focused, note);
     }
 
     void form_dialog_failed_save_stays_open_with_its_input() {

@@ -23,9 +23,12 @@ bool must_choose_pin(const Record& user) {
            user.text(QStringLiteral("credential_kind")) == u"legacy";
 }
 
+bool in_tech_service_mode(const Record& user) {
+    return user.integer(QStringLiteral("tech_service_active")) == 1;
+}
+
 bool may_receive_recovery_code(const Record& user) {
-    return user.text(QStringLiteral("recovery_hash")).isEmpty() &&
-           user.integer(QStringLiteral("tech_service_active")) != 1;
+    return user.text(QStringLiteral("recovery_hash")).isEmpty() && !in_tech_service_mode(user);
 }
 
 }  // namespace
@@ -85,10 +88,33 @@ void LoginDialog::complete_sign_in() {
         RecoveryCodeDialog shown(this, *first_run_code_);
         modal::exec(shown);
         first_run_code_.reset();
+    } else if (in_tech_service_mode(*service_.user())) {
+        offer_replacement_code();
     } else if (may_receive_recovery_code(*service_.user())) {
         offer_recovery_code();
     }
     accept();
+}
+
+// Anybody at this screen can switch an account to the technical-service mode, which revokes
+// its recovery code; the owner learns of it here, with the PIN, and can take a new code.
+void LoginDialog::offer_replacement_code() {
+    const QString revoked_at = service_.user()->text(QStringLiteral("recovery_revoked_at"));
+    const QString when =
+        revoked_at.isEmpty() ? QString() : QStringLiteral(" (") + display_date(revoked_at) + u')';
+    const QString question =
+        QStringList{QStringLiteral("Hesabınız için teknik servis PIN kurtarma modu "
+                                   "etkinleştirildi") +
+                        when + QStringLiteral("; önceki kurtarma kodunuz bu nedenle iptal edildi."),
+                    QStringLiteral("Bu işlemi siz başlatmadıysanız veya PIN'inizi hatırlıyorsanız "
+                                   "yeni bir kurtarma kodu oluşturun."),
+                    QStringLiteral("Şimdi yeni bir kurtarma kodu oluşturulsun mu?")}
+            .join(QStringLiteral("\n\n"));
+    if (!confirm(this, question)) return;
+    RecoveryCodeDialog shown(
+        this, service_.issue_recovery_code(),
+        QStringLiteral("Yeni kurtarma kodunuz. Bu kodu güvenli bir yerde saklayın."));
+    modal::exec(shown);
 }
 
 void LoginDialog::offer_recovery_code() {

@@ -34,6 +34,7 @@ class LoginDialog : public QDialog {
     void sign_in();
     void complete_sign_in();
     void offer_recovery_code();
+    void offer_replacement_code();
     void change_pin();
     void reset_with_recovery_code();
 

@@ -1,5 +1,5 @@
 // The look of the sign-in dialog: the story card on the left, the form on the right.
-#include "app/config.h"
+#include "core/config.h"
 #include "core/service.h"
 #include "ui/branding.h"
 #include "ui/dialogs/code_widgets.h"
@@ -28,8 +28,11 @@ LoginDialog::LoginDialog(Service& service)
     halves->addWidget(build_story(), 1);
     halves->addLayout(build_form(), 1);
     if (!setup_) {
-        connect(username_, &QLineEdit::textChanged, this,
-                [this] { guarded(this, [this] { update_credential_mode(); }); });
+        // A refusal such as a lock-out belongs to the name it was given for.
+        connect(username_, &QLineEdit::textChanged, this, [this] {
+            error_->clear();
+            guarded(this, [this] { update_credential_mode(); });
+        });
         update_credential_mode();
     }
 }

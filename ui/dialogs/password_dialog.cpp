@@ -55,6 +55,11 @@ void PasswordDialog::submit() {
             QStringLiteral("Yeni kurtarma kodunuz. Bu kodu güvenli bir yerde saklayın."));
         modal::exec(shown);
     }
+    // A change the user asked for is confirmed; a required one goes straight on to the program.
+    // Only the legacy form, which sets the first PIN, has no box for a new recovery code.
+    if (!mandatory_)
+        info(this, new_code_ ? QStringLiteral("PIN'iniz değiştirildi.")
+                             : QStringLiteral("PIN'iniz belirlendi."));
     accept();
 }
 

@@ -1,5 +1,5 @@
 // The banner strip at the foot of the window and the addresses it and the About page open.
-#include "app/config.h"
+#include "core/config.h"
 #include "core/error.h"
 #include "core/service.h"
 #include "ui/branding.h"

@@ -1,5 +1,4 @@
 // Sign-out and the closing sequence, which decide how the cycle of the program goes on.
-#include "app/cycle.h"
 #include "core/error.h"
 #include "core/log.h"
 #include "core/service.h"

@@ -20,8 +20,15 @@
 
 namespace zembra {
 
-MainWindow::MainWindow(Service& service)
-    : s(service), backups(service), currency(service.settings().value(QStringLiteral("currency"))) {
+MainWindow::MainWindow(Service& service, FailureHandler on_unexpected_failure)
+    : s(service),
+      backups(service),
+      currency(service.settings().value(QStringLiteral("currency"))),
+      on_unexpected_failure_(std::move(on_unexpected_failure)) {
+    if (!on_unexpected_failure_)
+        on_unexpected_failure_ = [this](std::exception_ptr failure) {
+            detail::report_failure(this, failure);
+        };
     // The product's name, whatever the business is called.
     setWindowTitle(QStringLiteral("ZEMBRA"));
     resize(1320, 740);
@@ -36,13 +43,26 @@ MainWindow::MainWindow(Service& service)
     row->addWidget(build_workspace(), 1);
     setCentralWidget(central);
 
-    statusBar()->showMessage(QStringLiteral("Hazır • Yerel çalışma modu"));
+    show_standing_status();
     update_banner();
     navigate(0);
     start_timers();
 }
 
 MainWindow::~MainWindow() = default;
+
+// The standing text comes back whenever a timed message ends or a message is cleared. Queued,
+// since the status bar clears a timed message from inside its own timer.
+void MainWindow::show_standing_status() {
+    const QString standing = QStringLiteral("Hazır • Yerel çalışma modu");
+    statusBar()->showMessage(standing);
+    connect(
+        statusBar(), &QStatusBar::messageChanged, this,
+        [this, standing] {
+            if (statusBar()->currentMessage().isEmpty()) statusBar()->showMessage(standing);
+        },
+        Qt::QueuedConnection);
+}
 
 std::pair<QWidget*, QVBoxLayout*> MainWindow::page(const QString& title, const QString& subtitle) {
     auto* widget = new QWidget;

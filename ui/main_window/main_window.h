@@ -2,6 +2,7 @@
 
 #include "backup/backup.h"
 #include "ui/banner.h"
+#include "ui/main_window/exit_code.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -9,6 +10,8 @@
 #include <QSet>
 #include <QString>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -41,7 +44,11 @@ class MainWindow : public QMainWindow {
     static constexpr int PAGE_COUNT = 7;
     static constexpr int RETRY_MINUTES = 30;
 
-    explicit MainWindow(Service& service);
+    // Takes a failure that nothing else handles (the program's handler for the unexpected).
+    using FailureHandler = std::function<void(std::exception_ptr)>;
+
+    // Without a handler such a failure is logged and shown like a failed user action.
+    explicit MainWindow(Service& service, FailureHandler on_unexpected_failure = {});
     ~MainWindow() override;
 
     // The common frame of every page: heading and subheading, then the page's own content.
@@ -96,6 +103,7 @@ class MainWindow : public QMainWindow {
     QWidget* build_workspace();
     QWidget* build_banner();
     void start_timers();
+    void show_standing_status();
     void refresh_on_tick();
     void show_due_notice();
     void open_link(const QString& address);
@@ -147,6 +155,9 @@ class MainWindow : public QMainWindow {
     QTimer* tick_timer_ = nullptr;
     QTimer* first_tick_ = nullptr;
     std::optional<int> exit_code_;
+    FailureHandler on_unexpected_failure_;
+    // The time stamp of an agent's marker that could not be deleted and was already acted on.
+    std::optional<QDateTime> undeletable_marker_;
 
     // Each page keeps its widgets and last-read records in its own state, defined beside it.
     std::unique_ptr<OverviewPage> overview_;

@@ -76,12 +76,25 @@ void MainWindow::take_weekly_excel_backup() {
     }
 }
 
-// Only the marker's presence matters; its content belongs to the agent and is never read.
+// Only the marker's presence matters; its content belongs to the agent and is never read. A
+// marker that cannot be deleted is acted on once, not on every tick; one the agent writes anew
+// has a new time stamp and is acted on again.
 void MainWindow::open_pending_reminder() {
-    const QString marker =
-        QFileInfo(s.db().path()).dir().filePath(QStringLiteral("pending_reminder.json"));
-    if (!QFileInfo::exists(marker)) return;
-    QFile::remove(marker);
+    const QFileInfo marker(
+        QFileInfo(s.db().path()).dir().filePath(QStringLiteral("pending_reminder.json")));
+    if (!marker.exists()) {
+        undeletable_marker_.reset();
+        return;
+    }
+    const QDateTime written = marker.lastModified();
+    if (undeletable_marker_ == written) return;
+    if (QFile::remove(marker.filePath())) {
+        undeletable_marker_.reset();
+    } else {
+        log::warning(QStringLiteral("Pending reminder marker could not be deleted: ") +
+                     QDir::toNativeSeparators(marker.filePath()));
+        undeletable_marker_ = written;
+    }
     navigate(3);
 }
 

@@ -1,5 +1,4 @@
 // The left bar: wordmark, page buttons with their pages, company switcher, signed-in user.
-#include "app/failure_handler.h"
 #include "core/service.h"
 #include "ui/branding.h"
 #include "ui/main_window/main_window.h"
@@ -123,7 +122,7 @@ void MainWindow::change_active_company(int index) {
         // The company was deactivated meanwhile: the switcher shows the active one again and
         // the failure goes to the program's handler for the unexpected.
         guarded(this, [this] { refresh_company_switcher(); });
-        handle_unhandled_failure(std::current_exception());
+        on_unexpected_failure_(std::current_exception());
     }
 }
 

@@ -5,7 +5,8 @@
 #include <utility>
 #include <vector>
 
-// Constants that both programs share.
+// Constants that both programs and the domain share: the program's names, where the data
+// lives and what the data file is called, and the settings keys with their defaults.
 namespace zembra::config {
 
 inline const QString APP_NAME = QStringLiteral("ZEMBRA");

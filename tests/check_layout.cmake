@@ -1,0 +1,27 @@
+# Includes go downwards only: the domain (core/, backup/, notify/) includes nothing from app/
+# or ui/, and ui/ includes nothing from app/. Run as a script:
+#   cmake -DROOT=<source folder> -P check_layout.cmake
+if(NOT ROOT)
+    message(FATAL_ERROR "ROOT names the source folder.")
+endif()
+
+# Each rule: a folder, then the folders its files must not include from.
+set(rules "core=app|ui" "backup=app|ui" "notify=app|ui" "ui=app")
+set(faults "")
+foreach(rule IN LISTS rules)
+    string(REPLACE "=" ";" parts "${rule}")
+    list(GET parts 0 folder)
+    list(GET parts 1 forbidden)
+    file(GLOB_RECURSE sources "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
+    foreach(source IN LISTS sources)
+        file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](${forbidden})/")
+        file(RELATIVE_PATH name "${ROOT}" "${source}")
+        foreach(line IN LISTS lines)
+            string(APPEND faults "  ${name}: ${line}\n")
+        endforeach()
+    endforeach()
+endforeach()
+
+if(faults)
+    message(FATAL_ERROR "Includes against the layout:\n${faults}")
+endif()
