@@ -77,8 +77,8 @@ void MainWindow::take_weekly_excel_backup() {
 }
 
 // Only the marker's presence matters; its content belongs to the agent and is never read. A
-// marker that cannot be deleted is acted on once, not on every tick; one the agent writes anew
-// has a new time stamp and is acted on again.
+// marker that cannot be deleted is acted on once, not on every tick, and its deletion is tried
+// again quietly; one the agent writes anew has a new time stamp and is acted on again.
 void MainWindow::open_pending_reminder() {
     const QFileInfo marker(
         QFileInfo(s.db().path()).dir().filePath(QStringLiteral("pending_reminder.json")));
@@ -87,15 +87,15 @@ void MainWindow::open_pending_reminder() {
         return;
     }
     const QDateTime written = marker.lastModified();
-    if (undeletable_marker_ == written) return;
+    const bool acted_on = undeletable_marker_ == written;
     if (QFile::remove(marker.filePath())) {
         undeletable_marker_.reset();
-    } else {
+    } else if (!acted_on) {
         log::warning(QStringLiteral("Pending reminder marker could not be deleted: ") +
                      QDir::toNativeSeparators(marker.filePath()));
         undeletable_marker_ = written;
     }
-    navigate(3);
+    if (!acted_on) navigate(3);
 }
 
 void MainWindow::warn(const QString& title, const QString& text) {
