@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/error.h"
+#include "core/ledger_figures.h"
 #include "core/ledger_scan.h"
 #include "core/service.h"
 
@@ -77,18 +78,24 @@ QString note_text(const QString& action, const QString& value) {
 
 }  // namespace
 
+Records ledger::debit_items(Connection& c, const Scan& scan, bool include_done,
+                            const QDate& today) {
+    std::unordered_map<qint64, qint64> remaining;
+    for (const Uncovered& debt : scan.uncovered) remaining[debt.movement_id] = debt.remaining;
+    Records items = c.rows(DEBIT_ITEMS_SQL, {id_array(scan.uncovered), include_done});
+    for (Record& item : items) {
+        item.set(QStringLiteral("remaining"), remaining[item.integer(QStringLiteral("id"))]);
+        date_item(item, item.text(QStringLiteral("due_date")), today);
+    }
+    return items;
+}
+
 Records Service::collections(bool include_done, bool include_reminders) {
     if (!company_id_) return {};
     Connection& c = db_.connection();
     const QDate today = clock::now().date();
     const ledger::Scan scan = ledger::scan_company(c, *company_id_);
-    std::unordered_map<qint64, qint64> remaining;
-    for (const ledger::Uncovered& debt : scan.uncovered) remaining[debt.movement_id] = debt.remaining;
-    Records items = c.rows(DEBIT_ITEMS_SQL, {ledger::id_array(scan.uncovered), include_done});
-    for (Record& item : items) {
-        item.set(QStringLiteral("remaining"), remaining[item.integer(QStringLiteral("id"))]);
-        date_item(item, item.text(QStringLiteral("due_date")), today);
-    }
+    Records items = ledger::debit_items(c, scan, include_done, today);
     if (include_reminders) {
         for (Record& plan : c.rows(PLAN_ITEMS_SQL, {*company_id_, include_done})) {
             date_item(plan, plan.text(QStringLiteral("event_at")).left(10), today);
