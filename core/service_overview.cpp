@@ -44,11 +44,10 @@ std::vector<DueCollection> due_collections(const Records& items, const QDate& to
         if (effective > day) continue;
         const qint64 remaining = item.integer(QStringLiteral("remaining"));
         (effective == day ? figures.today : figures.overdue) += remaining;
-        due.push_back({item.integer(QStringLiteral("id")),
-                       item.integer(QStringLiteral("customer_id")),
-                       item.text(QStringLiteral("title")), remaining, effective,
-                       item.integer(QStringLiteral("late_days")),
-                       item.integer(QStringLiteral("done")) != 0});
+        due.push_back(
+            {item.integer(QStringLiteral("id")), item.integer(QStringLiteral("customer_id")),
+             item.text(QStringLiteral("title")), remaining, effective,
+             item.integer(QStringLiteral("late_days")), item.integer(QStringLiteral("done")) != 0});
     }
     std::sort(due.begin(), due.end(), [](const DueCollection& a, const DueCollection& b) {
         return a.effective_due != b.effective_due ? a.effective_due < b.effective_due
@@ -83,8 +82,12 @@ Overview Service::overview(int limit) {
         if (notify_at > moment)
             keep_earlier(result.valid_until, QDateTime::fromString(notify_at, Qt::ISODate));
         if (result.reminders.size() >= reminder_room) return;
-        ComingReminder reminder{sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1),
-                                text_of(row, 2), text_of(row, 3), std::nullopt, notify_at,
+        ComingReminder reminder{sqlite3_column_int64(row, 0),
+                                sqlite3_column_int64(row, 1),
+                                text_of(row, 2),
+                                text_of(row, 3),
+                                std::nullopt,
+                                notify_at,
                                 notify_at <= moment};
         if (sqlite3_column_type(row, 4) != SQLITE_NULL)
             reminder.expected_amount = sqlite3_column_int64(row, 4);
@@ -102,31 +105,32 @@ qint64 Service::amount_to_clear(qint64 item_id) {
     const QVariant company = company_id_ ? QVariant(*company_id_) : QVariant();
     Connection& c = db_.connection();
     if (item_id < 0) {
-        const auto plan = c.one(QStringLiteral(
-            "SELECT COALESCE(r.expected_amount, 0) AS remaining FROM reminders r "
-            "JOIN customers c ON c.id=r.customer_id WHERE r.id=? AND r.is_collection=1 "
-            "AND r.deleted_at IS NULL AND c.company_id IS ?"),
-            {-item_id, company});
+        const auto plan =
+            c.one(QStringLiteral(
+                      "SELECT COALESCE(r.expected_amount, 0) AS remaining FROM reminders r "
+                      "JOIN customers c ON c.id=r.customer_id WHERE r.id=? AND r.is_collection=1 "
+                      "AND r.deleted_at IS NULL AND c.company_id IS ?"),
+                  {-item_id, company});
         if (!plan) throw UserError(QStringLiteral("Tahsilat planı bulunamadı."));
         return plan->integer(QStringLiteral("remaining"));
     }
-    const auto debit = c.one(QStringLiteral(
-        "SELECT m.customer_id, m.occurred_at FROM movements m "
-        "JOIN customers c ON c.id=m.customer_id WHERE m.id=? AND m.kind=? "
-        "AND m.deleted_at IS NULL AND c.company_id IS ?"),
-        {item_id, KINDS[0], company});
+    const auto debit =
+        c.one(QStringLiteral("SELECT m.customer_id, m.occurred_at FROM movements m "
+                             "JOIN customers c ON c.id=m.customer_id WHERE m.id=? AND m.kind=? "
+                             "AND m.deleted_at IS NULL AND c.company_id IS ?"),
+              {item_id, KINDS[0], company});
     if (!debit) throw UserError(QStringLiteral("Tahsilat planı bulunamadı."));
     // Every credit of the customer goes to the debits in the order of the movements (time,
     // then id); whatever of this debit and those before it the credits leave open is due.
     const QString occurred = debit->text(QStringLiteral("occurred_at"));
-    const auto sums = c.one(
-        QStringLiteral(
-            "SELECT COALESCE(SUM(CASE WHEN kind IN (?, ?) AND (occurred_at < ? OR "
-            "(occurred_at = ? AND id <= ?)) THEN amount ELSE 0 END), 0) AS debits, "
-            "COALESCE(SUM(CASE WHEN kind IN (?, ?) THEN amount ELSE 0 END), 0) AS credits "
-            "FROM movements WHERE customer_id=? AND deleted_at IS NULL"),
-        {POSITIVE[0], POSITIVE[1], occurred, occurred, item_id, KINDS[1], KINDS[2],
-         debit->integer(QStringLiteral("customer_id"))});
+    const auto sums =
+        c.one(QStringLiteral(
+                  "SELECT COALESCE(SUM(CASE WHEN kind IN (?, ?) AND (occurred_at < ? OR "
+                  "(occurred_at = ? AND id <= ?)) THEN amount ELSE 0 END), 0) AS debits, "
+                  "COALESCE(SUM(CASE WHEN kind IN (?, ?) THEN amount ELSE 0 END), 0) AS credits "
+                  "FROM movements WHERE customer_id=? AND deleted_at IS NULL"),
+              {POSITIVE[0], POSITIVE[1], occurred, occurred, item_id, KINDS[1], KINDS[2],
+               debit->integer(QStringLiteral("customer_id"))});
     return std::max<qint64>(
         0, sums->integer(QStringLiteral("debits")) - sums->integer(QStringLiteral("credits")));
 }

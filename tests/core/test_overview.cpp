@@ -60,11 +60,10 @@ class TestOverview : public QObject {
         f->move(passive, DEBIT, 1000, "2024-03-01T10:00:00");
         f->service->save_customer({{"title", "Pasif"}, {"active", 0}}, passive);
         f->move(credit, COLLECTED, 4000, "2024-03-01T10:00:00");
-        const qint64 soon = f->service->save_reminder(owes, "Ara", "", "2024-03-21T10:00:00",
-                                                      "2024-03-21T10:00:00", "Normal",
-                                                      std::nullopt, 12300);
-        f->service->save_reminder(owes, "Sonra", "", "2024-03-25T10:00:00",
-                                  "2024-03-25T10:00:00");
+        const qint64 soon =
+            f->service->save_reminder(owes, "Ara", "", "2024-03-21T10:00:00", "2024-03-21T10:00:00",
+                                      "Normal", std::nullopt, 12300);
+        f->service->save_reminder(owes, "Sonra", "", "2024-03-25T10:00:00", "2024-03-25T10:00:00");
 
         const Overview overview = f->service->overview();
         compare_with_separate_queries(*f->service, overview);
@@ -191,14 +190,15 @@ class TestOverview : public QObject {
 
         // Paying exactly that amount closes the line.
         f->move(customer, COLLECTED, to_clear, "2024-03-15T11:00:00");
-        for (const Record& row : f->service->collections(true)) QVERIFY(row.integer("id") != ids[item]);
+        for (const Record& row : f->service->collections(true))
+            QVERIFY(row.integer("id") != ids[item]);
     }
 
     void amount_to_clear_of_a_plan_and_refusals() {
         const qint64 customer = f->customer("Plan");
-        const qint64 plan = f->service->save_reminder(customer, "Plan", "", "2024-03-20T10:00:00",
-                                                      "2024-03-20T10:00:00", "Normal",
-                                                      std::nullopt, 50000, true);
+        const qint64 plan =
+            f->service->save_reminder(customer, "Plan", "", "2024-03-20T10:00:00",
+                                      "2024-03-20T10:00:00", "Normal", std::nullopt, 50000, true);
         QCOMPARE(f->service->amount_to_clear(-plan), 50000);
         QCOMPARE(refusal_of([&] { f->service->amount_to_clear(-9999); }),
                  QStringLiteral("Tahsilat planı bulunamadı."));
@@ -221,8 +221,7 @@ class TestOverview : public QObject {
         QVERIFY(after_own != first);
         QCOMPARE(data_stamp(own), after_own);
 
-        SqliteHandle other_handle =
-            open_sqlite(f->db->path(), SQLITE_OPEN_READWRITE);
+        SqliteHandle other_handle = open_sqlite(f->db->path(), SQLITE_OPEN_READWRITE);
         Connection other(other_handle.get());
         other.scalar("SELECT COUNT(*) FROM movements");
         QCOMPARE(data_stamp(own), after_own);

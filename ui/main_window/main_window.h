@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/backup.h"
+#include "core/record.h"
 #include "ui/banner.h"
 
 #include <QDateTime>
@@ -70,6 +71,13 @@ class MainWindow : public QMainWindow {
     void open_customer(qint64 customer_id);
 
     // --- collections page ---
+    // The item of the chosen line; refuses with "Önce listeden bir kayıt seçin." without one.
+    Record collection_record() const;
+    void collect();
+    // "Arandı", "Not" or "Ertele" on the chosen item, each after its prompt.
+    void collection_update(const QString& action);
+    void collection_complete();
+    void collection_history();
 
     // --- reminders page and due-reminder notice ---
     void new_reminder();
