@@ -8,6 +8,7 @@
 
 #include "bench/common.h"
 #include "bench/timing.h"
+#include "core/clock.h"
 #include "core/overview.h"
 #include "core/service.h"
 #include "ui/main_window/main_window.h"
@@ -16,11 +17,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QStyleFactory>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 using namespace zembra;
 using namespace zembra::bench;
@@ -49,8 +55,10 @@ int main(int argc, char** argv) {
     Database db(copy);
     Service service(db);
     service._sign_in(1);
-    service.save_settings({{QStringLiteral("backup_mode"), QStringLiteral("Kapalı")},
-                           {QStringLiteral("last_excel_backup"), now()}});
+    // No automatic backup of the copy: the tick is timed for its page refresh.
+    db.connection().exec(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES "
+                                        "('backup_mode', 'Kapalı'), ('last_excel_backup', ?)"),
+                         {now()});
     std::printf(
         "%s: %lld customers, %lld movements\n", qPrintable(bench.data.path),
         db.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM customers")).toLongLong(),
@@ -93,25 +101,48 @@ int main(int argc, char** argv) {
     }
     std::printf("%-40s %zu items in all\n", "", items);
 
-    // The tick: nothing changed, then one movement saved before each tick.
-    for (int page : {0, 2}) {
-        window.navigate(page);
-        const double idle = best_ms(runs, [&] { window.tick(); });
-        const qint64 customer = db.connection()
-                                    .scalar(QStringLiteral("SELECT customer_id FROM movements "
-                                                           "ORDER BY id DESC LIMIT 1"))
-                                    .toLongLong();
-        const double changed = best_ms(runs, [&] {
-            service.save_movement(customer, KINDS[2], 100, now());
-            window.tick();
-        });
-        const double save =
-            best_ms(runs, [&] { service.save_movement(customer, KINDS[2], 100, now()); });
-        std::printf("tick on page %d, nothing changed      %9.3f ms\n", page, idle);
-        line(
-            page == 0 ? "tick on page 0, one movement saved" : "tick on page 2, one movement saved",
-            changed - save, page == 0 ? "overview()" : "collections(true, true)",
-            page == 0 ? bare_overview : bare_collections);
+    // The tick: nothing changed, then one movement saved before each tick. The overview's tick
+    // reads on a worker thread: what counts is how long the window's thread is held at a time.
+    const qint64 customer = db.connection()
+                                .scalar(QStringLiteral("SELECT customer_id FROM movements "
+                                                       "ORDER BY id DESC LIMIT 1"))
+                                .toLongLong();
+    const auto save = [&] { service.save_movement(customer, KINDS[2], 100, now()); };
+    QLabel* first_figure = nullptr;
+    for (QLabel* candidate : window.findChildren<QLabel*>())
+        if (!first_figure && candidate->objectName() == u"metric") first_figure = candidate;
+
+    window.navigate(0);
+    std::printf("%-40s %9.3f ms\n", "tick on page 0, nothing changed",
+                best_ms(runs, [&] { window.tick(); }));
+    double held = 0, until_shown = std::numeric_limits<double>::max();
+    for (int run = 0; run < runs; ++run) {
+        save();
+        first_figure->setText(QStringLiteral("x"));
+        QElapsedTimer all, step;
+        all.start();
+        step.start();
+        window.tick();
+        held = std::max(held, step.nsecsElapsed() / 1e6);
+        while (first_figure->text() == u"x") {
+            QThread::msleep(1);
+            step.restart();
+            QApplication::processEvents();
+            held = std::max(held, step.nsecsElapsed() / 1e6);
+        }
+        until_shown = std::min(until_shown, all.nsecsElapsed() / 1e6);
     }
+    line("tick on page 0, one movement saved", until_shown, "overview()", bare_overview);
+    std::printf("%-40s %9.1f ms   longest hold of the window's thread\n", "", held);
+
+    window.navigate(2);
+    std::printf("%-40s %9.3f ms\n", "tick on page 2, nothing changed",
+                best_ms(runs, [&] { window.tick(); }));
+    const double changed = best_ms(runs, [&] {
+        save();
+        window.tick();
+    });
+    line("tick on page 2, one movement saved", changed - best_ms(runs, save),
+         "collections(true, true)", bare_collections);
     return 0;
 }

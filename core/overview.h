@@ -45,4 +45,9 @@ struct Overview {
     QDateTime valid_until;
 };
 
+// The overview of a company as of `now` on the given connection; Service::overview runs it on
+// the service's connection, the window on a read-only one of its own thread.
+Overview compute_overview(Connection& connection, std::optional<qint64> company_id,
+                          const QDateTime& now, int limit);
+
 }  // namespace zembra

@@ -58,14 +58,13 @@ std::vector<DueCollection> due_collections(const Records& items, const QDate& to
 
 }  // namespace
 
-Overview Service::overview(int limit) {
+Overview compute_overview(Connection& c, std::optional<qint64> company_id, const QDateTime& now,
+                          int limit) {
     Overview result;
-    const QDateTime now = clock::now();
     result.valid_until = QDateTime(now.date().addDays(1), QTime(0, 0));
-    if (!company_id_) return result;
-    Connection& c = db_.connection();
-    const ledger::Scan scan = ledger::scan_company(c, *company_id_);
-    ledger::add_balances(c, *company_id_, scan, result.figures, &result.blacklist);
+    if (!company_id) return result;
+    const ledger::Scan scan = ledger::scan_company(c, *company_id);
+    ledger::add_balances(c, *company_id, scan, result.figures, &result.blacklist);
     result.collections =
         due_collections(ledger::debit_items(c, scan, true, now.date()), now.date(), result.figures);
 
@@ -76,7 +75,7 @@ Overview Service::overview(int limit) {
 
     const QString moment = now.toString(STORED_TIME);
     const QString horizon = now.addDays(7).toString(STORED_TIME);
-    c.each_row(OPEN_REMINDERS_SQL, {*company_id_, horizon}, [&](sqlite3_stmt* row) {
+    c.each_row(OPEN_REMINDERS_SQL, {*company_id, horizon}, [&](sqlite3_stmt* row) {
         ++result.figures.reminders;
         const QString notify_at = text_of(row, 5);
         if (notify_at > moment)
@@ -93,12 +92,16 @@ Overview Service::overview(int limit) {
             reminder.expected_amount = sqlite3_column_int64(row, 4);
         result.reminders.push_back(std::move(reminder));
     });
-    const QString next = c.scalar(NEXT_REMINDER_SQL, {*company_id_, horizon}).toString();
+    const QString next = c.scalar(NEXT_REMINDER_SQL, {*company_id, horizon}).toString();
     if (!next.isEmpty())
         keep_earlier(result.valid_until, QDateTime::fromString(next, Qt::ISODate).addDays(-7));
     result.more = static_cast<qint64>(collections - result.collections.size()) +
                   result.figures.reminders - static_cast<qint64>(result.reminders.size());
     return result;
+}
+
+Overview Service::overview(int limit) {
+    return compute_overview(db_.connection(), company_id_, clock::now(), limit);
 }
 
 qint64 Service::amount_to_clear(qint64 item_id) {

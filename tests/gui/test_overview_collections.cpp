@@ -235,10 +235,10 @@ class OverviewCollectionsTest : public QObject {
         QCOMPARE(figure_texts(*window)[4], QStringLiteral("1"));
 
         // Time alone, with no change to the data file, brings the next one into the week and
-        // lets the first fall due; the tick shows it.
+        // lets the first fall due; the tick shows it once its worker has read the file.
         shop.clock.set(QDateTime(QDate(2024, 3, 19), QTime(10, 0)));
         window->tick();
-        QCOMPARE(rows->rowCount(), 2);
+        QTRY_COMPARE(rows->rowCount(), 2);
         QCOMPARE(row_texts(rows, 0)[4], QStringLiteral("Hatırlatma zamanı geldi"));
         QCOMPARE(rows->item(0, 0)->foreground().color(), LATE);
         QCOMPARE(row_texts(rows, 1)[1], QStringLiteral("Sekiz gün"));
@@ -506,7 +506,7 @@ class OverviewCollectionsTest : public QObject {
 
         shop.move(id, COLLECTED, 40000, "2024-03-13T11:00:00");
         window->tick();
-        QCOMPARE(figure_texts(*window)[0], QStringLiteral("600,00 TL"));
+        QTRY_COMPARE(figure_texts(*window)[0], QStringLiteral("600,00 TL"));
         QCOMPARE(figure_texts(*window)[3], QStringLiteral("600,00 TL"));
         QCOMPARE(row_texts(attention(*window), 0)[2], QStringLiteral("600,00 TL"));
 

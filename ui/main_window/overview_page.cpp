@@ -3,6 +3,8 @@
 #include "ui/main_window/overview_page.h"
 
 #include "core/clock.h"
+#include "core/error.h"
+#include "core/log.h"
 #include "core/overview.h"
 #include "core/service.h"
 #include "ui/main_window/main_window.h"
@@ -13,6 +15,10 @@
 #include <QHBoxLayout>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <sqlite3.h>
+
+#include <memory>
 
 namespace zembra {
 namespace {
@@ -68,6 +74,38 @@ TableRow reminder_row(const MainWindow& window, const ComingReminder& reminder) 
                                                    : Cell(std::nullopt),
          display_date(reminder.notify_at),
          reminder.due ? QStringLiteral("Hatırlatma zamanı geldi") : QStringLiteral("Yaklaşıyor")}};
+}
+
+// Puts the figures, the blacklist card, the attention rows and the hints on the page.
+void show_overview(const MainWindow& window, OverviewPage& o, const Overview& data) {
+    const Dashboard& f = data.figures;
+    const std::array<QString, 6> values = {
+        window.fmt(f.receivable), window.fmt(f.payable),        window.fmt(f.today),
+        window.fmt(f.overdue),    QString::number(f.reminders), QString::number(f.customers)};
+    for (size_t i = 0; i < values.size(); ++i) o.figures[i]->setText(values[i]);
+    o.blacklist_count->setText(QStringLiteral("%1 Cari").arg(data.blacklist.count));
+    o.blacklist_amount->setText(window.fmt(data.blacklist.receivable) +
+                                QStringLiteral(" Riskli Alacak"));
+
+    QList<TableRow> rows;
+    std::map<int, QColor> colours;
+    for (const DueCollection& item : data.collections) {
+        colours[static_cast<int>(rows.size())] = item.late_days > 0 ? LATE : TODAY;
+        rows.append(collection_row(window, item));
+    }
+    for (const ComingReminder& reminder : data.reminders) {
+        colours[static_cast<int>(rows.size())] = reminder.due ? LATE : APPROACHING;
+        rows.append(reminder_row(window, reminder));
+    }
+    fill_table(o.attention, rows, {AMOUNT_COLUMN}, colours);
+
+    o.more->setText(QStringLiteral("ve %1 kayıt daha").arg(data.more));
+    o.more->setVisible(data.more > 0);
+    o.hint->setText(rows.isEmpty()
+                        ? QStringLiteral("Bugün bekleyen iş yok. Yeni cari ve hatırlatma ekleyerek "
+                                         "başlayabilirsiniz.")
+                        : QStringLiteral("Cari kartını açmak için bir satıra çift tıklayın."));
+    o.valid_until = data.valid_until;
 }
 
 }  // namespace
@@ -132,39 +170,49 @@ QWidget* MainWindow::build_dashboard() {
 
 void MainWindow::refresh_dashboard() {
     OverviewPage& o = *overview_;
+    ++o.generation;
     const DataStamp before = Freshness::stamp(s);
-    const Overview data = s.overview(OverviewPage::ATTENTION_ROWS);
+    show_overview(*this, o, s.overview(OverviewPage::ATTENTION_ROWS));
+    o.freshness.mark(s, before, o.valid_until);
+}
 
-    const Dashboard& f = data.figures;
-    const std::array<QString, 6> values = {fmt(f.receivable),
-                                           fmt(f.payable),
-                                           fmt(f.today),
-                                           fmt(f.overdue),
-                                           QString::number(f.reminders),
-                                           QString::number(f.customers)};
-    for (size_t i = 0; i < values.size(); ++i) o.figures[i]->setText(values[i]);
-    o.blacklist_count->setText(QStringLiteral("%1 Cari").arg(data.blacklist.count));
-    o.blacklist_amount->setText(fmt(data.blacklist.receivable) + QStringLiteral(" Riskli Alacak"));
-
-    QList<TableRow> rows;
-    std::map<int, QColor> colours;
-    for (const DueCollection& item : data.collections) {
-        colours[static_cast<int>(rows.size())] = item.late_days > 0 ? LATE : TODAY;
-        rows.append(collection_row(*this, item));
-    }
-    for (const ComingReminder& reminder : data.reminders) {
-        colours[static_cast<int>(rows.size())] = reminder.due ? LATE : APPROACHING;
-        rows.append(reminder_row(*this, reminder));
-    }
-    fill_table(o.attention, rows, {AMOUNT_COLUMN}, colours);
-
-    o.more->setText(QStringLiteral("ve %1 kayıt daha").arg(data.more));
-    o.more->setVisible(data.more > 0);
-    o.hint->setText(rows.isEmpty()
-                        ? QStringLiteral("Bugün bekleyen iş yok. Yeni cari ve hatırlatma ekleyerek "
-                                         "başlayabilirsiniz.")
-                        : QStringLiteral("Cari kartını açmak için bir satıra çift tıklayın."));
-    o.freshness.mark(s, before, data.valid_until);
+// Reading a large ledger takes seconds on a slow machine: the tick reads it on a worker thread
+// with its own read-only connection (the file is in WAL mode, so it sees the last commit) and
+// hands the result back to the window's thread, where it is shown.
+void MainWindow::refresh_dashboard_in_background() {
+    OverviewPage& o = *overview_;
+    if (o.worker.joinable()) o.worker.join();
+    o.computing = true;
+    const quint64 generation = ++o.generation;
+    const DataStamp before = Freshness::stamp(s);
+    const std::optional<qint64> company = s.company_id();
+    o.worker =
+        std::jthread([this, path = s.db().path(), company, now = clock::now(), before, generation] {
+            auto result = std::make_shared<std::optional<Overview>>();
+            auto failure = std::make_shared<QString>();
+            try {
+                const SqliteHandle handle = open_sqlite(path, SQLITE_OPEN_READONLY);
+                Connection connection(handle.get());
+                *result = compute_overview(connection, company, now, OverviewPage::ATTENTION_ROWS);
+            } catch (const std::exception& error) {
+                *failure = failure_message(error);
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, result, failure, before, company, generation] {
+                    OverviewPage& page = *overview_;
+                    page.computing = false;
+                    if (!*result) {
+                        // The next tick tries again; a failure here is no user action to report.
+                        log::warning(QStringLiteral("Overview refresh failed: ") + *failure);
+                        return;
+                    }
+                    if (generation != page.generation || company != s.company_id()) return;
+                    show_overview(*this, page, **result);
+                    page.freshness.mark(s, before, page.valid_until);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 }  // namespace zembra

@@ -3,6 +3,7 @@
 #include "ui/main_window/freshness.h"
 
 #include <array>
+#include <thread>
 
 class QLabel;
 class QTableWidget;
@@ -25,6 +26,13 @@ struct OverviewPage {
     QLabel* more = nullptr;
     QLabel* hint = nullptr;
     Freshness freshness;
+    QDateTime valid_until;  // of the figures on show
+    // The tick's recomputation runs here, on a read-only connection of its own, so that the
+    // window stays responsive; it is joined when the page goes away.
+    std::jthread worker;
+    bool computing = false;
+    // Counts the computations begun; a result arriving after a newer one began is dropped.
+    quint64 generation = 0;
 };
 
 }  // namespace zembra

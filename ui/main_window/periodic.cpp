@@ -44,7 +44,8 @@ void MainWindow::refresh_on_tick() {
     if (QApplication::activeModalWidget()) return;
     switch (current_page()) {
         case 0:
-            if (!overview_->freshness.current(s)) refresh_dashboard();
+            if (!overview_->computing && !overview_->freshness.current(s))
+                refresh_dashboard_in_background();
             break;
         case 2:
             if (!collections_->freshness.current(s)) refresh_collections();
