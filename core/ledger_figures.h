@@ -15,6 +15,11 @@ namespace zembra::ledger {
 Records debit_items(Connection& connection, const Scan& scan, bool include_done,
                     const QDate& today);
 
+// The collection items of a company as `collections` gives them, on any connection (a
+// read-only one of another thread included).
+Records collection_items(Connection& connection, qint64 company_id, const QDate& today,
+                         bool include_done, bool include_reminders);
+
 // Adds the balance figures and the customer count of the company to `figures`, and what the
 // blacklisted or inactive customers owe to `blacklist` when one is given.
 void add_balances(Connection& connection, qint64 company_id, const Scan& scan, Dashboard& figures,

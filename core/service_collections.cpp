@@ -90,19 +90,23 @@ Records ledger::debit_items(Connection& c, const Scan& scan, bool include_done,
     return items;
 }
 
-Records Service::collections(bool include_done, bool include_reminders) {
-    if (!company_id_) return {};
-    Connection& c = db_.connection();
-    const QDate today = clock::now().date();
-    const ledger::Scan scan = ledger::scan_company(c, *company_id_);
-    Records items = ledger::debit_items(c, scan, include_done, today);
+Records ledger::collection_items(Connection& c, qint64 company_id, const QDate& today,
+                                 bool include_done, bool include_reminders) {
+    const Scan scan = scan_company(c, company_id);
+    Records items = debit_items(c, scan, include_done, today);
     if (include_reminders) {
-        for (Record& plan : c.rows(PLAN_ITEMS_SQL, {*company_id_, include_done})) {
+        for (Record& plan : c.rows(PLAN_ITEMS_SQL, {company_id, include_done})) {
             date_item(plan, plan.text(QStringLiteral("event_at")).left(10), today);
             items.push_back(std::move(plan));
         }
     }
     return sorted_by_due(std::move(items));
+}
+
+Records Service::collections(bool include_done, bool include_reminders) {
+    if (!company_id_) return {};
+    return ledger::collection_items(db_.connection(), *company_id_, clock::now().date(),
+                                    include_done, include_reminders);
 }
 
 void Service::collection_action(qint64 item_id, const QString& action, const QString& value) {

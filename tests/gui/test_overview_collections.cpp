@@ -446,7 +446,7 @@ class OverviewCollectionsTest : public QObject {
                 {day(-1), first});
         }
         window->tick();
-        QCOMPARE(list->rowCount(), 3);
+        QTRY_COMPARE(list->rowCount(), 3);
         QCOMPARE(selected(list).toLongLong(), second);
         QCOMPARE(list->currentRow(), 2);
         QCOMPARE(row_texts(list, 2)[0], QStringLiteral("İkinci"));
@@ -455,17 +455,19 @@ class OverviewCollectionsTest : public QObject {
         shop.move(shop.customer("Yeni"), DEBIT, 100, "2024-01-10T10:00:00");
         shop.service->delete_movement(first, "Yanlış giriş");
         window->tick();
-        QCOMPARE(list->rowCount(), 2);
+        QTRY_COMPARE(list->rowCount(), 2);
         QCOMPARE(selected(list).toLongLong(), second);
         QCOMPARE(list->currentRow(), row_of_key(list, second));
 
         // Once its record is gone, no line is chosen.
         shop.service->delete_movement(second, "Yanlış giriş");
         window->tick();
+        QTRY_COMPARE(list->rowCount(), 1);
         QCOMPARE(list->currentRow(), -1);
     }
 
-    // An idle tick leaves the page alone; behind a dialog the page waits as well.
+    // An idle tick leaves the page alone; behind a dialog the page waits as well. A tick that
+    // recomputes reads on a worker thread, so its result is awaited.
     void the_tick_recomputes_only_after_a_change() {
         Shop shop;
         shop.debt("Birinci", 1000, day(0));
@@ -474,6 +476,7 @@ class OverviewCollectionsTest : public QObject {
         QTableWidget* list = collection_list(*window);
         list->item(0, 0)->setText(QStringLiteral("dokunulmadı"));
         window->tick();
+        QTest::qWait(300);
         QCOMPARE(list->item(0, 0)->text(), QStringLiteral("dokunulmadı"));
 
         choose_row(list, 0);
@@ -485,13 +488,13 @@ class OverviewCollectionsTest : public QObject {
         });
         QVERIFY(click(*window, "Ertele"));
         window->tick();
-        QCOMPARE(list->rowCount(), 2);
+        QTRY_COMPARE(list->rowCount(), 2);
         QCOMPARE(list->item(0, 0)->text(), QStringLiteral("Birinci"));
 
         // Midnight moves the filters even though the data file stays as it was.
         shop.clock.set(QDateTime(QDate(2024, 3, 14), QTime(0, 0, 5)));
         window->tick();
-        QCOMPARE(list->rowCount(), 0);
+        QTRY_COMPARE(list->rowCount(), 0);
     }
 
     // As a shop owner goes about it: a partial payment shrinks the line and the overview's

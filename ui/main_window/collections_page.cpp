@@ -4,6 +4,8 @@
 
 #include "core/clock.h"
 #include "core/error.h"
+#include "core/ledger_figures.h"
+#include "core/log.h"
 #include "core/periods.h"
 #include "core/service.h"
 #include "ui/dialogs/date_prompt.h"
@@ -18,6 +20,10 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <sqlite3.h>
+
+#include <memory>
 
 namespace zembra {
 namespace {
@@ -76,6 +82,35 @@ QString history_text(const Records& notes) {
                        note.text(QStringLiteral("username")) + u'\n' +
                        note.text(QStringLiteral("note"));
     return entries.join(QStringLiteral("\n\n"));
+}
+
+// Keeps the items the chosen filter shows and fills the list and the total with them.
+void show_collections(const MainWindow& window, CollectionsPage& p, Records items,
+                      const QDate& today) {
+    const QString filter = p.filter->currentText();
+    std::unordered_map<qint64, Record> kept_items;
+    QList<TableRow> rows;
+    std::map<int, QColor> colours;
+    qint64 sum = 0;
+    for (Record& item : items) {
+        if (!kept(filter, item, today)) continue;
+        const qint64 id = item.integer(QStringLiteral("id"));
+        const qint64 remaining = item.integer(QStringLiteral("remaining"));
+        const qint64 late = item.integer(QStringLiteral("late_days"));
+        sum += remaining;
+        if (late > 0) colours[static_cast<int>(rows.size())] = LATE;
+        rows.append(
+            {id,
+             {item.text(QStringLiteral("title")), window.fmt(remaining),
+              display_date(item.text(QStringLiteral("effective_due"))),
+              late > 0 ? Cell(QString::number(late) + QStringLiteral(" gün")) : Cell(std::nullopt),
+              text_or_dash(item.text(QStringLiteral("phone"))),
+              text_or_dash(item.text(QStringLiteral("last_note")))}});
+        kept_items.emplace(id, std::move(item));
+    }
+    p.collection_records = std::move(kept_items);
+    fill_table(p.list, rows, {1, 3}, colours);
+    p.total->setText(QStringLiteral("%1 kayıt  ·  %2").arg(rows.size()).arg(window.fmt(sum)));
 }
 
 }  // namespace
@@ -138,37 +173,51 @@ QWidget* MainWindow::build_collections() {
 void MainWindow::refresh_collections() {
     if (!collections_ || !collections_->list) return;
     CollectionsPage& p = *collections_;
+    ++p.generation;
     const DataStamp before = Freshness::stamp(s);
-    const QDateTime now = clock::now();
-    const QDate today = now.date();
-    const QString filter = p.filter->currentText();
-    Records items = s.collections(true, true);
-
-    std::unordered_map<qint64, Record> kept_items;
-    QList<TableRow> rows;
-    std::map<int, QColor> colours;
-    qint64 sum = 0;
-    for (Record& item : items) {
-        if (!kept(filter, item, today)) continue;
-        const qint64 id = item.integer(QStringLiteral("id"));
-        const qint64 remaining = item.integer(QStringLiteral("remaining"));
-        const qint64 late = item.integer(QStringLiteral("late_days"));
-        sum += remaining;
-        if (late > 0) colours[static_cast<int>(rows.size())] = LATE;
-        rows.append(
-            {id,
-             {item.text(QStringLiteral("title")), fmt(remaining),
-              display_date(item.text(QStringLiteral("effective_due"))),
-              late > 0 ? Cell(QString::number(late) + QStringLiteral(" gün")) : Cell(std::nullopt),
-              text_or_dash(item.text(QStringLiteral("phone"))),
-              text_or_dash(item.text(QStringLiteral("last_note")))}});
-        kept_items.emplace(id, std::move(item));
-    }
-    p.collection_records = std::move(kept_items);
-    fill_table(p.list, rows, {1, 3}, colours);
-    p.total->setText(QStringLiteral("%1 kayıt  ·  %2").arg(rows.size()).arg(fmt(sum)));
+    const QDate today = clock::now().date();
+    show_collections(*this, p, s.collections(true, true), today);
     // Delays and the date filters move at midnight even when the data does not.
     p.freshness.mark(s, before, QDateTime(today.addDays(1), QTime(0, 0)));
+}
+
+// As the overview's: read on a worker thread with its own read-only connection, shown on the
+// window's thread unless a newer refresh or a company switch overtook it.
+void MainWindow::refresh_collections_in_background() {
+    CollectionsPage& p = *collections_;
+    if (p.worker.joinable()) p.worker.join();
+    const std::optional<qint64> company = s.company_id();
+    if (!company) return refresh_collections();
+    p.computing = true;
+    const quint64 generation = ++p.generation;
+    const DataStamp before = Freshness::stamp(s);
+    const QDate today = clock::now().date();
+    p.worker = std::jthread([this, path = s.db().path(), company, today, before, generation] {
+        auto items = std::make_shared<std::optional<Records>>();
+        auto failure = std::make_shared<QString>();
+        try {
+            const SqliteHandle handle = open_sqlite(path, SQLITE_OPEN_READONLY);
+            Connection connection(handle.get());
+            *items = ledger::collection_items(connection, *company, today, true, true);
+        } catch (const std::exception& error) {
+            *failure = failure_message(error);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, items, failure, before, company, today, generation] {
+                CollectionsPage& page = *collections_;
+                page.computing = false;
+                if (!*items) {
+                    // The next tick tries again; a failure here is no user action to report.
+                    log::warning(QStringLiteral("Collections refresh failed: ") + *failure);
+                    return;
+                }
+                if (generation != page.generation || company != s.company_id()) return;
+                show_collections(*this, page, std::move(**items), today);
+                page.freshness.mark(s, before, QDateTime(today.addDays(1), QTime(0, 0)));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 Record MainWindow::collection_record() const {

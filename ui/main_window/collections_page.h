@@ -3,6 +3,7 @@
 #include "core/record.h"
 #include "ui/main_window/freshness.h"
 
+#include <thread>
 #include <unordered_map>
 
 class QComboBox;
@@ -19,6 +20,10 @@ struct CollectionsPage {
     // The items shown by the last refresh, by item id (negative for a payment plan).
     std::unordered_map<qint64, Record> collection_records;
     Freshness freshness;
+    // The tick's recomputation, on a read-only connection of its own (see OverviewPage).
+    std::jthread worker;
+    bool computing = false;
+    quint64 generation = 0;
 };
 
 }  // namespace zembra

@@ -48,7 +48,8 @@ void MainWindow::refresh_on_tick() {
                 refresh_dashboard_in_background();
             break;
         case 2:
-            if (!collections_->freshness.current(s)) refresh_collections();
+            if (!collections_->computing && !collections_->freshness.current(s))
+                refresh_collections_in_background();
             break;
         case 3:
             refresh();
