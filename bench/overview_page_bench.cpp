@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 using namespace zembra;
@@ -112,37 +113,47 @@ int main(int argc, char** argv) {
     for (QLabel* candidate : window.findChildren<QLabel*>())
         if (!first_figure && candidate->objectName() == u"metric") first_figure = candidate;
 
+    // Saves a movement, ticks, and waits until the page shows the new result; gives the time
+    // until then and the longest single hold of the window's thread on the way.
+    const auto changed_tick = [&](const std::function<void()>& mark,
+                                  const std::function<bool()>& marked) {
+        double held = 0, until_shown = std::numeric_limits<double>::max();
+        for (int run = 0; run < runs; ++run) {
+            save();
+            mark();
+            QElapsedTimer all, step;
+            all.start();
+            step.start();
+            window.tick();
+            held = std::max(held, step.nsecsElapsed() / 1e6);
+            while (marked()) {
+                QThread::msleep(1);
+                step.restart();
+                QApplication::processEvents();
+                held = std::max(held, step.nsecsElapsed() / 1e6);
+            }
+            until_shown = std::min(until_shown, all.nsecsElapsed() / 1e6);
+        }
+        return std::pair{until_shown, held};
+    };
+
     window.navigate(0);
     std::printf("%-40s %9.3f ms\n", "tick on page 0, nothing changed",
                 best_ms(runs, [&] { window.tick(); }));
-    double held = 0, until_shown = std::numeric_limits<double>::max();
-    for (int run = 0; run < runs; ++run) {
-        save();
-        first_figure->setText(QStringLiteral("x"));
-        QElapsedTimer all, step;
-        all.start();
-        step.start();
-        window.tick();
-        held = std::max(held, step.nsecsElapsed() / 1e6);
-        while (first_figure->text() == u"x") {
-            QThread::msleep(1);
-            step.restart();
-            QApplication::processEvents();
-            held = std::max(held, step.nsecsElapsed() / 1e6);
-        }
-        until_shown = std::min(until_shown, all.nsecsElapsed() / 1e6);
-    }
-    line("tick on page 0, one movement saved", until_shown, "overview()", bare_overview);
-    std::printf("%-40s %9.1f ms   longest hold of the window's thread\n", "", held);
+    const auto [overview_shown, overview_held] =
+        changed_tick([&] { first_figure->setText(QStringLiteral("x")); },
+                     [&] { return first_figure->text() == u"x"; });
+    line("tick on page 0, one movement saved", overview_shown, "overview()", bare_overview);
+    std::printf("%-40s %9.1f ms   longest hold of the window's thread\n", "", overview_held);
 
     window.navigate(2);
     std::printf("%-40s %9.3f ms\n", "tick on page 2, nothing changed",
                 best_ms(runs, [&] { window.tick(); }));
-    const double changed = best_ms(runs, [&] {
-        save();
-        window.tick();
-    });
-    line("tick on page 2, one movement saved", changed - best_ms(runs, save),
-         "collections(true, true)", bare_collections);
+    const auto [list_shown, list_held] =
+        changed_tick([&] { list->item(0, 0)->setText(QStringLiteral("x")); },
+                     [&] { return list->item(0, 0)->text() == u"x"; });
+    line("tick on page 2, one movement saved", list_shown, "collections(true, true)",
+         bare_collections);
+    std::printf("%-40s %9.1f ms   longest hold of the window's thread\n", "", list_held);
     return 0;
 }
