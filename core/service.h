@@ -89,6 +89,8 @@ struct CompanyReport {
     std::vector<std::pair<QString, qint64>> summary;
 };
 
+struct Overview;
+
 // Inserts one audit row in the caller's transaction. A detail that is text is stored as it
 // stands; any other detail as JSON text.
 void _audit_row(Connection& connection, std::optional<qint64> user_id, const QString& action,
@@ -201,6 +203,14 @@ public:
                                  const QString& kind_filter = QStringLiteral("Tümü"));
     void seed_demo();
     void clear_demo();
+
+    // --- overview and collecting against an item ---
+    // The overview figures, the blacklist summary and the most urgent attention rows (at most
+    // `limit` in all) from one pass over the movements (see core/overview.h).
+    Overview overview(int limit = 200);
+    // The amount a collection must bring to settle this collection item: credits pay the
+    // customer's oldest debts first, so every older debt still open has to be paid with it.
+    qint64 amount_to_clear(qint64 item_id);
 
 private:
     struct CachedImage {

@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/error.h"
+#include "core/ledger_figures.h"
 #include "core/ledger_scan.h"
 #include "core/service.h"
 
@@ -77,25 +78,35 @@ QString note_text(const QString& action, const QString& value) {
 
 }  // namespace
 
-Records Service::collections(bool include_done, bool include_reminders) {
-    if (!company_id_) return {};
-    Connection& c = db_.connection();
-    const QDate today = clock::now().date();
-    const ledger::Scan scan = ledger::scan_company(c, *company_id_);
+Records ledger::debit_items(Connection& c, const Scan& scan, bool include_done,
+                            const QDate& today) {
     std::unordered_map<qint64, qint64> remaining;
-    for (const ledger::Uncovered& debt : scan.uncovered) remaining[debt.movement_id] = debt.remaining;
-    Records items = c.rows(DEBIT_ITEMS_SQL, {ledger::id_array(scan.uncovered), include_done});
+    for (const Uncovered& debt : scan.uncovered) remaining[debt.movement_id] = debt.remaining;
+    Records items = c.rows(DEBIT_ITEMS_SQL, {id_array(scan.uncovered), include_done});
     for (Record& item : items) {
         item.set(QStringLiteral("remaining"), remaining[item.integer(QStringLiteral("id"))]);
         date_item(item, item.text(QStringLiteral("due_date")), today);
     }
+    return items;
+}
+
+Records ledger::collection_items(Connection& c, qint64 company_id, const QDate& today,
+                                 bool include_done, bool include_reminders) {
+    const Scan scan = scan_company(c, company_id);
+    Records items = debit_items(c, scan, include_done, today);
     if (include_reminders) {
-        for (Record& plan : c.rows(PLAN_ITEMS_SQL, {*company_id_, include_done})) {
+        for (Record& plan : c.rows(PLAN_ITEMS_SQL, {company_id, include_done})) {
             date_item(plan, plan.text(QStringLiteral("event_at")).left(10), today);
             items.push_back(std::move(plan));
         }
     }
     return sorted_by_due(std::move(items));
+}
+
+Records Service::collections(bool include_done, bool include_reminders) {
+    if (!company_id_) return {};
+    return ledger::collection_items(db_.connection(), *company_id_, clock::now().date(),
+                                    include_done, include_reminders);
 }
 
 void Service::collection_action(qint64 item_id, const QString& action, const QString& value) {

@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/error.h"
+#include "core/ledger_figures.h"
 #include "core/ledger_scan.h"
 #include "core/periods.h"
 #include "core/service.h"
@@ -56,21 +57,6 @@ std::pair<QString, QString> date_bounds(const QString& start, const QString& end
     return {start, last.addDays(1).toString(Qt::ISODate)};
 }
 
-// Receivable from active customers in good standing, payable to any customer, and the count.
-void add_balances(Connection& c, qint64 company_id, const ledger::Scan& scan, Dashboard& figures) {
-    c.each_row(QStringLiteral("SELECT id, active, blacklisted FROM customers WHERE company_id=?"),
-               {company_id}, [&](sqlite3_stmt* row) {
-                   ++figures.customers;
-                   const auto sums = scan.sums.find(sqlite3_column_int64(row, 0));
-                   if (sums == scan.sums.end()) return;
-                   const qint64 balance = sums->second.debit - sums->second.credit;
-                   const bool in_good_standing =
-                       sqlite3_column_int(row, 1) != 0 && sqlite3_column_int(row, 2) == 0;
-                   if (balance > 0 && in_good_standing) figures.receivable += balance;
-                   if (balance < 0) figures.payable -= balance;
-               });
-}
-
 // What is left of the dated debits due today and before today, follow-up closed or not.
 void add_due_amounts(Connection& c, const ledger::Scan& scan, const QDate& day,
                      Dashboard& figures) {
@@ -89,12 +75,32 @@ void add_due_amounts(Connection& c, const ledger::Scan& scan, const QDate& day,
 
 }  // namespace
 
+// Receivable from active customers in good standing, payable to any customer, the count, and
+// what the blacklisted or inactive ones owe when the summary is asked for too.
+void ledger::add_balances(Connection& c, qint64 company_id, const Scan& scan, Dashboard& figures,
+                          BlacklistSummary* blacklist) {
+    c.each_row(QStringLiteral("SELECT id, active, blacklisted FROM customers WHERE company_id=?"),
+               {company_id}, [&](sqlite3_stmt* row) {
+                   ++figures.customers;
+                   const bool in_good_standing =
+                       sqlite3_column_int(row, 1) != 0 && sqlite3_column_int(row, 2) == 0;
+                   if (blacklist && !in_good_standing) ++blacklist->count;
+                   const auto sums = scan.sums.find(sqlite3_column_int64(row, 0));
+                   if (sums == scan.sums.end()) return;
+                   const qint64 balance = sums->second.debit - sums->second.credit;
+                   if (balance > 0 && in_good_standing) figures.receivable += balance;
+                   if (balance > 0 && blacklist && !in_good_standing)
+                       blacklist->receivable += balance;
+                   if (balance < 0) figures.payable -= balance;
+               });
+}
+
 Dashboard Service::dashboard() {
     Dashboard figures;
     if (!company_id_) return figures;
     Connection& c = db_.connection();
     const ledger::Scan scan = ledger::scan_company(c, *company_id_);
-    add_balances(c, *company_id_, scan, figures);
+    ledger::add_balances(c, *company_id_, scan, figures);
     add_due_amounts(c, scan, clock::now().date(), figures);
     const QString horizon = clock::now().addDays(7).toString(u"yyyy-MM-ddTHH:mm:ss");
     figures.reminders = c.scalar(OPEN_REMINDERS_SQL, {*company_id_, horizon}).toLongLong();

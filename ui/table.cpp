@@ -20,6 +20,28 @@ bool is_zero(const QVariant& value) {
     return number && amount == 0 && value.typeId() != QMetaType::QString;
 }
 
+std::optional<QVariant> current_key(const QTableWidget* table) {
+    const int row = table->currentRow();
+    const QTableWidgetItem* first = row >= 0 ? table->item(row, 0) : nullptr;
+    if (!first) return std::nullopt;
+    return first->data(Qt::UserRole);
+}
+
+// Makes the row with this key current, or none when no row has it.
+void choose_key(QTableWidget* table, const std::optional<QVariant>& key, int column) {
+    if (key) {
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const QTableWidgetItem* first = table->item(r, 0);
+            if (first && first->data(Qt::UserRole) == *key) {
+                table->setCurrentCell(r, std::min(column, table->columnCount() - 1));
+                return;
+            }
+        }
+    }
+    table->setCurrentItem(nullptr);
+    table->clearSelection();
+}
+
 }  // namespace
 
 QString Cell::display() const {
@@ -72,6 +94,10 @@ void enable_sorting(QTableWidget* table, int column, bool descending) {
 
 void fill_table(QTableWidget* table, const QList<TableRow>& rows, const QList<int>& numeric_columns,
                 const std::map<int, QColor>& colours) {
+    // The next action works on the chosen record, so the choice follows its key, not the row
+    // position that the new rows may give to another record.
+    const std::optional<QVariant> chosen = current_key(table);
+    const int chosen_column = std::max(table->currentColumn(), 0);
     // Rows would jump while they are filled if sorting stayed on.
     const bool sorting = table->isSortingEnabled();
     table->setSortingEnabled(false);
@@ -92,6 +118,7 @@ void fill_table(QTableWidget* table, const QList<TableRow>& rows, const QList<in
         }
     }
     table->setSortingEnabled(sorting);
+    choose_key(table, chosen, chosen_column);
 
     table->resizeColumnsToContents();
     for (int c = 0; c < table->columnCount(); ++c)

@@ -72,7 +72,8 @@ QTableWidget* table(const QStringList& headers);
 void enable_sorting(QTableWidget* table, int column = 0, bool descending = false);
 // Replaces the rows. Numeric columns are right-aligned; a colour given for a row's position
 // in `rows` paints that row's text. The current sort order is kept, keys and colours move
-// with their rows, and every column ends up between 100 and 340 pixels wide.
+// with their rows, and every column ends up between 100 and 340 pixels wide. The row whose key
+// was current before is current again; no row is when that key is gone.
 void fill_table(QTableWidget* table, const QList<TableRow>& rows,
                 const QList<int>& numeric_columns = {}, const std::map<int, QColor>& colours = {});
 // The key of the current row; refuses with "Önce listeden bir kayıt seçin." when no row is

@@ -5,7 +5,11 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/main_window/main_window.h"
 
+#include "core/clock.h"
+#include "core/service.h"
+
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 
 using namespace zembra;
@@ -65,6 +69,45 @@ int main(int argc, char** argv) {
     for (int page = 0; page < MainWindow::PAGE_COUNT; ++page) {
         window.navigate(page);
         saved &= save(window, folder, QStringLiteral("main_window_%1").arg(page));
+    }
+
+    // The overview and the collections page with a small ledger in the first of two companies.
+    {
+        const clock::Fake day(QDateTime(QDate(2024, 3, 13), QTime(12, 0)));
+        Workspace shop;
+        shop.service->_sign_in(add_user(*shop.db, {QStringLiteral("admin")}));
+        shop.service->save_company(QStringLiteral("Şube Defteri"));
+        Service& s = *shop.service;
+        const auto customer = [&](const QString& title, const QString& phone, bool black = false) {
+            return s.save_customer({{"title", title}, {"phone", phone}, {"blacklisted", black}});
+        };
+        const qint64 yildiz = customer(QStringLiteral("Yıldız Yapı Market"), "0532 111 22 33");
+        const qint64 akin = customer(QStringLiteral("Akın Tekstil Ltd. Şti."), "0216 444 55 66");
+        const qint64 demir = customer(QStringLiteral("Demir Ticaret"), "0312 777 88 99", true);
+        const qint64 ozkan = customer(QStringLiteral("Özkan Gıda"), "");
+        s.save_movement(yildiz, QStringLiteral("Borçlandır"), 1250000, "2024-02-01T10:00:00", "",
+                        QStringLiteral("2024-03-10"));
+        s.save_movement(yildiz, QStringLiteral("Tahsilat"), 250000, "2024-03-05T10:00:00");
+        s.save_movement(akin, QStringLiteral("Borçlandır"), 425000, "2024-02-20T10:00:00", "",
+                        QStringLiteral("2024-03-13"));
+        const qint64 later = s.save_movement(akin, QStringLiteral("Borçlandır"), 180000,
+                                             "2024-02-25T10:00:00", "", QStringLiteral("2024-03-18"));
+        s.save_movement(demir, QStringLiteral("Borçlandır"), 8475000, "2024-01-15T10:00:00", "",
+                        QStringLiteral("2024-02-15"), std::nullopt, true);
+        s.save_movement(ozkan, QStringLiteral("Alacaklandır"), 60000, "2024-03-01T10:00:00");
+        s.collection_action(later, QStringLiteral("Arandı"), QStringLiteral("Cuma günü ödeyecek"));
+        s.save_reminder(ozkan, QStringLiteral("İade görüşmesi"), "", "2024-03-16T14:00:00",
+                        "2024-03-16T14:00:00");
+        s.save_reminder(akin, QStringLiteral("Taksit planı"), "", "2024-03-20T10:00:00",
+                        "2024-03-20T10:00:00", QStringLiteral("Normal"), std::nullopt, 300000,
+                        true);
+        MainWindow filled(s);
+        filled.navigate(0);
+        saved &= save(filled, folder, QStringLiteral("overview_filled"));
+        filled.navigate(2);
+        filled.findChild<QComboBox*>(QStringLiteral("collection_filter"))
+            ->setCurrentText(QStringLiteral("Tüm planlanan"));
+        saved &= save(filled, folder, QStringLiteral("collections_filled"));
     }
     return saved ? 0 : 1;
 }

@@ -177,6 +177,60 @@ class TableTest : public QObject {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(selected(list.get()).toLongLong(), 11);
     }
+
+    // A refill that moves the chosen record to another position, as a refresh does when a row
+    // above it comes or goes, keeps the choice on the record and not on the position.
+    void refill_keeps_the_chosen_key_data() {
+        QTest::addColumn<QList<qint64>>("before");
+        QTest::addColumn<QList<qint64>>("after");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("expected_row");
+        QTest::newRow("row above removed") << QList<qint64>{600, 601, 602}
+                                           << QList<qint64>{601, 602} << 1 << 0;
+        QTest::newRow("row above added") << QList<qint64>{600, 601} << QList<qint64>{599, 600, 601}
+                                         << 0 << 1;
+        QTest::newRow("same rows") << QList<qint64>{1, 2, 3} << QList<qint64>{1, 2, 3} << 2 << 2;
+        QTest::newRow("chosen record gone") << QList<qint64>{600, 601, 602}
+                                            << QList<qint64>{600, 602} << 1 << -1;
+        QTest::newRow("list emptied") << QList<qint64>{7} << QList<qint64>{} << 0 << -1;
+    }
+    void refill_keeps_the_chosen_key() {
+        QFETCH(QList<qint64>, before);
+        QFETCH(QList<qint64>, after);
+        QFETCH(int, row);
+        QFETCH(int, expected_row);
+        const auto rows_of = [](const QList<qint64>& keys) {
+            QList<TableRow> rows;
+            for (qint64 key : keys) rows << customer(key, QString::number(key), key);
+            return rows;
+        };
+        std::unique_ptr<QTableWidget> list(table({"Müşteri", "Bakiye", "Not"}));
+        fill_table(list.get(), rows_of(before));
+        list->resize(700, 300);
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+        const QRect cell = list->visualItemRect(list->item(row, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        const qint64 chosen = selected(list.get()).toLongLong();
+
+        fill_table(list.get(), rows_of(after));
+        QCOMPARE(list->currentRow(), expected_row);
+        if (expected_row < 0) {
+            QCOMPARE(selection_refusal(*list), QStringLiteral("Önce listeden bir kayıt seçin."));
+            QVERIFY(list->selectedItems().isEmpty());
+        } else {
+            QCOMPARE(selected(list.get()).toLongLong(), chosen);
+            QCOMPARE(list->selectedItems().size(), 3);
+            QCOMPARE(list->selectedItems().first()->data(Qt::UserRole).toLongLong(), chosen);
+        }
+    }
+
+    void refill_without_a_choice_chooses_nothing() {
+        std::unique_ptr<QTableWidget> list(table({"Müşteri", "Bakiye", "Not"}));
+        fill_table(list.get(), {customer(1, "Ayşe", 5), customer(2, "Burak", 9)});
+        fill_table(list.get(), {customer(2, "Burak", 9), customer(1, "Ayşe", 5)});
+        QCOMPARE(list->currentRow(), -1);
+    }
 };
 
 QTEST_MAIN(TableTest)

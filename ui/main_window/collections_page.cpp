@@ -1,27 +1,291 @@
-// The collections page ("Tahsilat Takip"): not built yet, its slot holds only the page frame.
+// The collections page ("Tahsilat Takip"): the items to collect by date, and the follow-up
+// actions on the chosen one.
 #include "ui/main_window/collections_page.h"
 
+#include "core/clock.h"
+#include "core/error.h"
+#include "core/ledger_figures.h"
+#include "core/log.h"
+#include "core/periods.h"
+#include "core/service.h"
+#include "ui/dialogs/date_prompt.h"
+#include "ui/dialogs/movement_dialog.h"
 #include "ui/main_window/main_window.h"
+#include "ui/modal.h"
+#include "ui/widgets.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <sqlite3.h>
+
+#include <memory>
 
 namespace zembra {
 namespace {
 
-QWidget* frame_only(const QString& title, const QString& subtitle) {
-    auto [widget, layout] = MainWindow::page(title, subtitle);
-    layout->addStretch(1);
-    return widget;
+const QColor LATE("#be504a");
+const QString COLLECTION = QStringLiteral("Tahsilat");
+const QString CLOSED_FILTER = QStringLiteral("Takibi tamamlanan");
+const QStringList FILTERS = {QStringLiteral("Bugün"),
+                             QStringLiteral("Gecikenler"),
+                             QStringLiteral("Yarın"),
+                             QStringLiteral("Bu hafta"),
+                             QStringLiteral("Önümüzdeki 7 gün"),
+                             QStringLiteral("Tüm planlanan"),
+                             CLOSED_FILTER};
+
+// Whether the filter keeps an item: closed follow-ups only under their own filter, whatever
+// their date; open ones by their effective due date.
+bool kept(const QString& filter, const Record& item, const QDate& today) {
+    const bool done = item.integer(QStringLiteral("done")) != 0;
+    if (filter == CLOSED_FILTER) return done;
+    if (done) return false;
+    const QDate due = QDate::fromString(item.text(QStringLiteral("effective_due")), Qt::ISODate);
+    if (filter == u"Bugün") return due == today;
+    if (filter == u"Gecikenler") return due < today;
+    if (filter == u"Yarın") return due == today.addDays(1);
+    if (filter == u"Bu hafta") {
+        const auto [monday, sunday] = period_range(QStringLiteral("Bu hafta"), today);
+        return due >= monday && due <= sunday;
+    }
+    if (filter == u"Önümüzdeki 7 gün") return due >= today && due <= today.addDays(6);
+    return true;
+}
+
+Cell text_or_dash(const QString& text) {
+    return text.isEmpty() ? Cell(std::nullopt) : Cell(text);
+}
+
+// The read-only list of an item's notes; nothing to save, so only "Vazgeç" is offered.
+class NoteHistory : public FormDialog {
+  public:
+    NoteHistory(QWidget* parent, const QString& customer, const QString& text)
+        : FormDialog(parent, QStringLiteral("Tahsilat not geçmişi"), customer, 720) {
+        save_button()->hide();
+        auto* notes = new QPlainTextEdit(text);
+        notes->setObjectName(QStringLiteral("notes"));
+        notes->setReadOnly(true);
+        form()->addRow(notes);
+    }
+};
+
+QString history_text(const Records& notes) {
+    if (notes.empty()) return QStringLiteral("Henüz not yok.");
+    QStringList entries;
+    for (const Record& note : notes)
+        entries << display_date(note.text(QStringLiteral("created_at"))) + QStringLiteral(" · ") +
+                       note.text(QStringLiteral("username")) + u'\n' +
+                       note.text(QStringLiteral("note"));
+    return entries.join(QStringLiteral("\n\n"));
+}
+
+// Keeps the items the chosen filter shows and fills the list and the total with them.
+void show_collections(const MainWindow& window, CollectionsPage& p, Records items,
+                      const QDate& today) {
+    const QString filter = p.filter->currentText();
+    std::unordered_map<qint64, Record> kept_items;
+    QList<TableRow> rows;
+    std::map<int, QColor> colours;
+    qint64 sum = 0;
+    for (Record& item : items) {
+        if (!kept(filter, item, today)) continue;
+        const qint64 id = item.integer(QStringLiteral("id"));
+        const qint64 remaining = item.integer(QStringLiteral("remaining"));
+        const qint64 late = item.integer(QStringLiteral("late_days"));
+        sum += remaining;
+        if (late > 0) colours[static_cast<int>(rows.size())] = LATE;
+        rows.append(
+            {id,
+             {item.text(QStringLiteral("title")), window.fmt(remaining),
+              display_date(item.text(QStringLiteral("effective_due"))),
+              late > 0 ? Cell(QString::number(late) + QStringLiteral(" gün")) : Cell(std::nullopt),
+              text_or_dash(item.text(QStringLiteral("phone"))),
+              text_or_dash(item.text(QStringLiteral("last_note")))}});
+        kept_items.emplace(id, std::move(item));
+    }
+    p.collection_records = std::move(kept_items);
+    fill_table(p.list, rows, {1, 3}, colours);
+    p.total->setText(QStringLiteral("%1 kayıt  ·  %2").arg(rows.size()).arg(window.fmt(sum)));
 }
 
 }  // namespace
 
 QWidget* MainWindow::build_collections() {
-    return frame_only(QStringLiteral("Tahsilat takip merkezi"),
-                      QStringLiteral("Kısmi tahsilatlar en eski borçtan başlayarak mahsup "
-                                     "edilir. Listede kalan tutarlar görünür."));
+    collections_ = std::make_unique<CollectionsPage>();
+    CollectionsPage& p = *collections_;
+    auto [widget, layout] =
+        page(QStringLiteral("Tahsilat takip merkezi"),
+             QStringLiteral("Kısmi tahsilatlar en eski borçtan başlayarak mahsup edilir. Listede "
+                            "kalan tutarlar görünür."));
+
+    auto* bar = new QHBoxLayout;
+    p.filter = combo(FILTERS, QStringLiteral("Bugün"));
+    p.filter->setObjectName(QStringLiteral("collection_filter"));
+    bar->addWidget(p.filter);
+    bar->addStretch(1);
+    p.total = label(QString(), QStringLiteral("section"));
+    bar->addWidget(p.total);
+    layout->addLayout(bar);
+
+    p.list =
+        table({QStringLiteral("Cari"), QStringLiteral("Kalan tutar"), QStringLiteral("Vade"),
+               QStringLiteral("Gecikme"), QStringLiteral("Telefon"), QStringLiteral("Son not")});
+    p.list->setObjectName(QStringLiteral("collections"));
+    connect(p.list, &QTableWidget::cellDoubleClicked, this, [this] {
+        guarded(this, [this] {
+            open_customer(collection_record().integer(QStringLiteral("customer_id")));
+            refresh();
+        });
+    });
+    layout->addWidget(p.list, 1);
+
+    auto* actions = new QGridLayout;
+    const QList<QPushButton*> buttons = {
+        button(
+            QStringLiteral("Tahsilat gir"), [this] { collect(); }, true),
+        button(QStringLiteral("Arandı"), [this] { collection_update(QStringLiteral("Arandı")); }),
+        button(QStringLiteral("Not ekle"), [this] { collection_update(QStringLiteral("Not")); }),
+        button(QStringLiteral("Ertele"), [this] { collection_update(QStringLiteral("Ertele")); }),
+        button(QStringLiteral("Cariyi aç"),
+               [this] {
+                   open_customer(collection_record().integer(QStringLiteral("customer_id")));
+                   refresh();
+               }),
+        button(QStringLiteral("Tamamlandı / Yeniden aç"), [this] { collection_complete(); }),
+        button(QStringLiteral("Not geçmişi"), [this] { collection_history(); })};
+    for (int i = 0; i < buttons.size(); ++i) actions->addWidget(buttons[i], i / 4, i % 4);
+    layout->addLayout(actions);
+    layout->addWidget(label(QStringLiteral("“Tamamlandı” yalnızca takip işini kapatır; borcu "
+                                           "silmez ve tahsilat kaydetmez."),
+                            QStringLiteral("subheading")));
+
+    // Connected last: choosing a filter refreshes, building the combo must not.
+    connect(p.filter, &QComboBox::currentIndexChanged, this,
+            [this] { guarded(this, [this] { refresh_collections(); }); });
+    return widget;
 }
 
-void MainWindow::refresh_collections() {}
+void MainWindow::refresh_collections() {
+    if (!collections_ || !collections_->list) return;
+    CollectionsPage& p = *collections_;
+    ++p.generation;
+    const DataStamp before = Freshness::stamp(s);
+    const QDate today = clock::now().date();
+    show_collections(*this, p, s.collections(true, true), today);
+    // Delays and the date filters move at midnight even when the data does not.
+    p.freshness.mark(s, before, QDateTime(today.addDays(1), QTime(0, 0)));
+}
+
+// As the overview's: read on a worker thread with its own read-only connection, shown on the
+// window's thread unless a newer refresh or a company switch overtook it.
+void MainWindow::refresh_collections_in_background() {
+    CollectionsPage& p = *collections_;
+    if (p.worker.joinable()) p.worker.join();
+    const std::optional<qint64> company = s.company_id();
+    if (!company) return refresh_collections();
+    p.computing = true;
+    const quint64 generation = ++p.generation;
+    const DataStamp before = Freshness::stamp(s);
+    const QDate today = clock::now().date();
+    p.worker = std::jthread([this, path = s.db().path(), company, today, before, generation] {
+        auto items = std::make_shared<std::optional<Records>>();
+        auto failure = std::make_shared<QString>();
+        try {
+            const SqliteHandle handle = open_sqlite(path, SQLITE_OPEN_READONLY);
+            Connection connection(handle.get());
+            *items = ledger::collection_items(connection, *company, today, true, true);
+        } catch (const std::exception& error) {
+            *failure = failure_message(error);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, items, failure, before, company, today, generation] {
+                CollectionsPage& page = *collections_;
+                page.computing = false;
+                if (!*items) {
+                    // The next tick tries again; a failure here is no user action to report.
+                    log::warning(QStringLiteral("Collections refresh failed: ") + *failure);
+                    return;
+                }
+                if (generation != page.generation || company != s.company_id()) return;
+                show_collections(*this, page, std::move(**items), today);
+                page.freshness.mark(s, before, QDateTime(today.addDays(1), QTime(0, 0)));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+Record MainWindow::collection_record() const {
+    const qint64 id = selected(collections_->list).toLongLong();
+    const auto found = collections_->collection_records.find(id);
+    if (found == collections_->collection_records.end())
+        throw UserError(QStringLiteral("Önce listeden bir kayıt seçin."));
+    return found->second;
+}
+
+// Credits settle the customer's oldest debts first: an amount that only covers this line would
+// leave it open while an older debt took the payment, so the amount that really closes it is
+// offered, and the user is told why it is more.
+void MainWindow::collect() {
+    const Record item = collection_record();
+    const qint64 id = item.integer(QStringLiteral("id"));
+    const qint64 remaining = item.integer(QStringLiteral("remaining"));
+    const qint64 clearing = std::max(remaining, s.amount_to_clear(id));
+    if (clearing > remaining)
+        info(this, QStringLiteral("Bu carinin bu satırdan daha eski açık borçları var. Tahsilatlar "
+                                  "en eski borçtan başlayarak mahsup edildiği için bu satırın "
+                                  "kapanması için %1 tahsil edilmelidir (satırda kalan: %2). "
+                                  "Tutar buna göre dolduruldu.")
+                       .arg(fmt(clearing), fmt(remaining)));
+    MovementDialog dialog(this, s, item.integer(QStringLiteral("customer_id")), COLLECTION,
+                          clearing);
+    if (modal::exec(dialog) == QDialog::Accepted && id < 0 && dialog.saved_kind() == COLLECTION)
+        s.apply_reminder_collection(-id, dialog.saved_amount());
+    refresh();
+}
+
+void MainWindow::collection_update(const QString& action) {
+    const qint64 id = collection_record().integer(QStringLiteral("id"));
+    if (action == u"Ertele") {
+        DatePrompt prompt(this, QStringLiteral("Tahsilatı ertele"));
+        if (modal::exec(prompt) != QDialog::Accepted) return;
+        s.collection_action(id, action, iso(prompt.when));
+    } else {
+        QInputDialog prompt(this);
+        prompt.setWindowTitle(action);
+        prompt.setLabelText(QStringLiteral("Görüşme / takip notu:"));
+        prompt.setOption(QInputDialog::UsePlainTextEditForTextInput);
+        if (modal::exec(prompt) != QDialog::Accepted) return;
+        s.collection_action(id, action, prompt.textValue());
+    }
+    refresh();
+}
+
+void MainWindow::collection_complete() {
+    const Record item = collection_record();
+    const qint64 id = item.integer(QStringLiteral("id"));
+    if (item.integer(QStringLiteral("done")) != 0) {
+        s.collection_action(id, QStringLiteral("Yeniden aç"));
+    } else {
+        if (!confirm(this, QStringLiteral("Takip işi kapatılsın mı? Borç bakiyesi "
+                                          "değişmeyecek; ödeme aldıysanız 'Tahsilat gir' "
+                                          "kullanın.")))
+            return;
+        s.collection_action(id, QStringLiteral("Tamamlandı"));
+    }
+    refresh();
+}
+
+void MainWindow::collection_history() {
+    const Record item = collection_record();
+    NoteHistory dialog(this, item.text(QStringLiteral("title")),
+                       history_text(s.collection_notes(item.integer(QStringLiteral("id")))));
+    modal::exec(dialog);
+}
 
 }  // namespace zembra

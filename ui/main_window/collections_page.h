@@ -1,8 +1,29 @@
 #pragma once
 
+#include "core/record.h"
+#include "ui/main_window/freshness.h"
+
+#include <thread>
+#include <unordered_map>
+
+class QComboBox;
+class QLabel;
+class QTableWidget;
+
 namespace zembra {
 
 // The widgets and last-read records of the collections page ("Tahsilat Takip").
-struct CollectionsPage {};
+struct CollectionsPage {
+    QComboBox* filter = nullptr;
+    QLabel* total = nullptr;
+    QTableWidget* list = nullptr;
+    // The items shown by the last refresh, by item id (negative for a payment plan).
+    std::unordered_map<qint64, Record> collection_records;
+    Freshness freshness;
+    // The tick's recomputation, on a read-only connection of its own (see OverviewPage).
+    std::jthread worker;
+    bool computing = false;
+    quint64 generation = 0;
+};
 
 }  // namespace zembra

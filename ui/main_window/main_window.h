@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/backup.h"
+#include "core/record.h"
 #include "ui/banner.h"
 #include "ui/main_window/exit_code.h"
 
@@ -77,6 +78,13 @@ class MainWindow : public QMainWindow {
     void open_customer(qint64 customer_id);
 
     // --- collections page ---
+    // The item of the chosen line; refuses with "Önce listeden bir kayıt seçin." without one.
+    Record collection_record() const;
+    void collect();
+    // "Arandı", "Not" or "Ertele" on the chosen item, each after its prompt.
+    void collection_update(const QString& action);
+    void collection_complete();
+    void collection_history();
 
     // --- reminders page and due-reminder notice ---
     void new_reminder();
@@ -105,6 +113,10 @@ class MainWindow : public QMainWindow {
     void start_timers();
     void show_standing_status();
     void refresh_on_tick();
+    // The overview or the collection list recomputed off the window's thread; the result is
+    // shown when it arrives.
+    void refresh_dashboard_in_background();
+    void refresh_collections_in_background();
     void show_due_notice();
     void open_link(const QString& address);
     void take_daily_backup();

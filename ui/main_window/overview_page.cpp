@@ -1,28 +1,218 @@
-// The overview page ("Genel Bakış"): not built yet, its slot holds only the page frame.
+// The overview page ("Genel Bakış"): the figures of the ledger, the blacklist card and what
+// needs attention today.
 #include "ui/main_window/overview_page.h"
 
+#include "core/clock.h"
+#include "core/error.h"
+#include "core/log.h"
+#include "core/overview.h"
+#include "core/service.h"
 #include "ui/main_window/main_window.h"
+#include "ui/widgets.h"
 
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <sqlite3.h>
+
+#include <memory>
 
 namespace zembra {
 namespace {
 
-QWidget* frame_only(const QString& title, const QString& subtitle) {
-    auto [widget, layout] = MainWindow::page(title, subtitle);
-    layout->addStretch(1);
-    return widget;
+const QColor LATE("#be504a");
+const QColor TODAY("#245fa8");
+const QColor APPROACHING("#a07626");
+
+const QStringList CARD_TITLES = {QStringLiteral("Toplam Alacak"),
+                                 QStringLiteral("Toplam Borç"),
+                                 QStringLiteral("Bugün Tahsil Edilecek"),
+                                 QStringLiteral("Gecikmiş Tahsilatlar"),
+                                 QStringLiteral("Yaklaşan / Gecikmiş Hatırlatmalar"),
+                                 QStringLiteral("Toplam Cari Sayısı")};
+
+constexpr int OVERDUE_CARD = 3;
+constexpr int AMOUNT_COLUMN = 2;
+
+// The frame of every card of the page: its title in the card's caption style on top.
+QVBoxLayout* card_layout(QFrame* card, const QString& title) {
+    card->setObjectName(QStringLiteral("card"));
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(18, 15, 18, 15);
+    layout->addWidget(label(title, QStringLiteral("cardTitle")));
+    return layout;
+}
+
+// A figure card: its title over the value, "—" until the first refresh.
+QFrame* figure_card(const QString& title, QLabel*& value, bool danger) {
+    auto* card = new QFrame;
+    QVBoxLayout* layout = card_layout(card, title);
+    value = label(QStringLiteral("—"),
+                  danger ? QStringLiteral("metricDanger") : QStringLiteral("metric"));
+    layout->addWidget(value);
+    return card;
+}
+
+TableRow collection_row(const MainWindow& window, const DueCollection& item) {
+    QString state = item.late_days > 0 ? QStringLiteral("%1 gün gecikmiş").arg(item.late_days)
+                                       : QStringLiteral("Bugün vade");
+    if (item.done) state += QStringLiteral(" • Takip kapalı");
+    return {item.customer_id,
+            {item.title, QStringLiteral("Tahsilat"), window.fmt(item.remaining),
+             display_date(item.effective_due), state}};
+}
+
+// A reminder saved without an expected payment stores 0: it has no amount to show.
+TableRow reminder_row(const MainWindow& window, const ComingReminder& reminder) {
+    return {
+        reminder.customer_id,
+        {reminder.customer_title, reminder.title,
+         reminder.expected_amount.value_or(0) != 0 ? Cell(window.fmt(*reminder.expected_amount))
+                                                   : Cell(std::nullopt),
+         display_date(reminder.notify_at),
+         reminder.due ? QStringLiteral("Hatırlatma zamanı geldi") : QStringLiteral("Yaklaşıyor")}};
+}
+
+// Puts the figures, the blacklist card, the attention rows and the hints on the page.
+void show_overview(const MainWindow& window, OverviewPage& o, const Overview& data) {
+    const Dashboard& f = data.figures;
+    const std::array<QString, 6> values = {
+        window.fmt(f.receivable), window.fmt(f.payable),        window.fmt(f.today),
+        window.fmt(f.overdue),    QString::number(f.reminders), QString::number(f.customers)};
+    for (size_t i = 0; i < values.size(); ++i) o.figures[i]->setText(values[i]);
+    o.blacklist_count->setText(QStringLiteral("%1 Cari").arg(data.blacklist.count));
+    o.blacklist_amount->setText(window.fmt(data.blacklist.receivable) +
+                                QStringLiteral(" Riskli Alacak"));
+
+    QList<TableRow> rows;
+    std::map<int, QColor> colours;
+    for (const DueCollection& item : data.collections) {
+        colours[static_cast<int>(rows.size())] = item.late_days > 0 ? LATE : TODAY;
+        rows.append(collection_row(window, item));
+    }
+    for (const ComingReminder& reminder : data.reminders) {
+        colours[static_cast<int>(rows.size())] = reminder.due ? LATE : APPROACHING;
+        rows.append(reminder_row(window, reminder));
+    }
+    fill_table(o.attention, rows, {AMOUNT_COLUMN}, colours);
+
+    o.more->setText(QStringLiteral("ve %1 kayıt daha").arg(data.more));
+    o.more->setVisible(data.more > 0);
+    o.hint->setText(rows.isEmpty()
+                        ? QStringLiteral("Bugün bekleyen iş yok. Yeni cari ve hatırlatma ekleyerek "
+                                         "başlayabilirsiniz.")
+                        : QStringLiteral("Cari kartını açmak için bir satıra çift tıklayın."));
+    o.valid_until = data.valid_until;
 }
 
 }  // namespace
 
 QWidget* MainWindow::build_dashboard() {
-    return frame_only(QStringLiteral("İşletmenize genel bakış"),
-                      QStringLiteral("Bugünkü tahsilatlarınız, açık hesaplarınız ve sıradaki "
-                                     "görüşmeleriniz."));
+    overview_ = std::make_unique<OverviewPage>();
+    OverviewPage& o = *overview_;
+    auto [widget, layout] =
+        page(QStringLiteral("İşletmenize genel bakış"),
+             QStringLiteral("Bugünkü tahsilatlarınız, açık hesaplarınız ve sıradaki "
+                            "görüşmeleriniz."));
+
+    auto* top = new QHBoxLayout;
+    QLabel* day = label(clock::now().date().toString(QStringLiteral("dd.MM.yyyy")) +
+                            QStringLiteral("  ·  Hesaplar güncel"),
+                        QStringLiteral("subheading"));
+    day->setWordWrap(false);
+    top->addWidget(day);
+    top->addStretch(1);
+    top->addWidget(button(QStringLiteral("+ Yeni cari"), [this] { new_customer(); }));
+    top->addWidget(button(
+        QStringLiteral("+ Hatırlatma"), [this] { new_reminder(); }, true));
+    layout->addLayout(top);
+
+    auto* grid = new QGridLayout;
+    grid->setSpacing(12);
+    for (int i = 0; i < static_cast<int>(CARD_TITLES.size()); ++i)
+        grid->addWidget(figure_card(CARD_TITLES[i], o.figures[i], i == OVERDUE_CARD), i / 3, i % 3);
+
+    o.blacklist = new ClickableCard;
+    o.blacklist->setAccessibleName(
+        QStringLiteral("Kara Liste / Riskli Alacak, Cariler listesinde açmak için tıklayın"));
+    QVBoxLayout* blacklist = card_layout(o.blacklist, QStringLiteral("Kara Liste / Riskli Alacak"));
+    o.blacklist_count = label(QStringLiteral("—"), QStringLiteral("metricDanger"));
+    o.blacklist_amount = label(QString());
+    o.blacklist_amount->setStyleSheet(
+        QStringLiteral("color: #be504a; font-weight: 650; font-size: 10pt;"));
+    blacklist->addWidget(o.blacklist_count);
+    blacklist->addWidget(o.blacklist_amount);
+    connect(o.blacklist, &ClickableCard::clicked, this,
+            [this] { guarded(this, [this] { open_blacklist(); }); });
+    grid->addWidget(o.blacklist, 2, 0);
+    layout->addLayout(grid);
+
+    layout->addWidget(
+        label(QStringLiteral("Bugünün tahsilatları ve hatırlatmaları"), QStringLiteral("section")));
+    o.attention =
+        table({QStringLiteral("Cari"), QStringLiteral("İş / Hatırlatma"), QStringLiteral("Tutar"),
+               QStringLiteral("Zaman"), QStringLiteral("Durum")});
+    o.attention->setObjectName(QStringLiteral("attention"));
+    connect(o.attention, &QTableWidget::cellDoubleClicked, this, [this] {
+        guarded(this, [this] { open_customer(selected(overview_->attention).toLongLong()); });
+    });
+    layout->addWidget(o.attention, 1);
+    o.more = label(QString(), QStringLiteral("subheading"));
+    o.more->setVisible(false);
+    layout->addWidget(o.more);
+    o.hint = label(QString(), QStringLiteral("subheading"));
+    layout->addWidget(o.hint);
+    return widget;
 }
 
-void MainWindow::refresh_dashboard() {}
+void MainWindow::refresh_dashboard() {
+    OverviewPage& o = *overview_;
+    ++o.generation;
+    const DataStamp before = Freshness::stamp(s);
+    show_overview(*this, o, s.overview(OverviewPage::ATTENTION_ROWS));
+    o.freshness.mark(s, before, o.valid_until);
+}
 
+// Reading a large ledger takes seconds on a slow machine: the tick reads it on a worker thread
+// with its own read-only connection (the file is in WAL mode, so it sees the last commit) and
+// hands the result back to the window's thread, where it is shown.
+void MainWindow::refresh_dashboard_in_background() {
+    OverviewPage& o = *overview_;
+    if (o.worker.joinable()) o.worker.join();
+    o.computing = true;
+    const quint64 generation = ++o.generation;
+    const DataStamp before = Freshness::stamp(s);
+    const std::optional<qint64> company = s.company_id();
+    o.worker =
+        std::jthread([this, path = s.db().path(), company, now = clock::now(), before, generation] {
+            auto result = std::make_shared<std::optional<Overview>>();
+            auto failure = std::make_shared<QString>();
+            try {
+                const SqliteHandle handle = open_sqlite(path, SQLITE_OPEN_READONLY);
+                Connection connection(handle.get());
+                *result = compute_overview(connection, company, now, OverviewPage::ATTENTION_ROWS);
+            } catch (const std::exception& error) {
+                *failure = failure_message(error);
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, result, failure, before, company, generation] {
+                    OverviewPage& page = *overview_;
+                    page.computing = false;
+                    if (!*result) {
+                        // The next tick tries again; a failure here is no user action to report.
+                        log::warning(QStringLiteral("Overview refresh failed: ") + *failure);
+                        return;
+                    }
+                    if (generation != page.generation || company != s.company_id()) return;
+                    show_overview(*this, page, **result);
+                    page.freshness.mark(s, before, page.valid_until);
+                },
+                Qt::QueuedConnection);
+        });
+}
 
 }  // namespace zembra

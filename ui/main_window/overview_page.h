@@ -1,8 +1,38 @@
 #pragma once
 
+#include "ui/main_window/freshness.h"
+
+#include <array>
+#include <thread>
+
+class QLabel;
+class QTableWidget;
+
 namespace zembra {
 
-// The widgets and last-read records of the overview page ("Genel Bakış").
-struct OverviewPage {};
+class ClickableCard;
+
+// The widgets of the overview page ("Genel Bakış") and when its figures were computed.
+struct OverviewPage {
+    // The most urgent rows of the attention table; the rest are counted below it.
+    static constexpr int ATTENTION_ROWS = 200;
+
+    // In the order of the cards: receivable, payable, today, overdue, reminders, customers.
+    std::array<QLabel*, 6> figures{};
+    ClickableCard* blacklist = nullptr;
+    QLabel* blacklist_count = nullptr;
+    QLabel* blacklist_amount = nullptr;
+    QTableWidget* attention = nullptr;
+    QLabel* more = nullptr;
+    QLabel* hint = nullptr;
+    Freshness freshness;
+    QDateTime valid_until;  // of the figures on show
+    // The tick's recomputation runs here, on a read-only connection of its own, so that the
+    // window stays responsive; it is joined when the page goes away.
+    std::jthread worker;
+    bool computing = false;
+    // Counts the computations begun; a result arriving after a newer one began is dropped.
+    quint64 generation = 0;
+};
 
 }  // namespace zembra

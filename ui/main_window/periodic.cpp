@@ -4,8 +4,11 @@
 #include "core/log.h"
 #include "core/service.h"
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/collections_page.h"
+#include "ui/main_window/overview_page.h"
 #include "ui/modal.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,10 +37,26 @@ void MainWindow::tick() {
     show_due_notice();
 }
 
-// Due amounts and reminders stay current while their page is on show.
+// Due amounts and reminders stay current while their page is on show. Behind an open dialog
+// nobody sees the page, and recomputing the overview or the collection list of a large ledger
+// is only worth its time when the data file changed or the day (or a reminder's time) moved on.
 void MainWindow::refresh_on_tick() {
-    const int shown = current_page();
-    if (shown == 0 || shown == 2 || shown == 3) refresh();
+    if (QApplication::activeModalWidget()) return;
+    switch (current_page()) {
+        case 0:
+            if (!overview_->computing && !overview_->freshness.current(s))
+                refresh_dashboard_in_background();
+            break;
+        case 2:
+            if (!collections_->computing && !collections_->freshness.current(s))
+                refresh_collections_in_background();
+            break;
+        case 3:
+            refresh();
+            break;
+        default:
+            break;
+    }
 }
 
 // The due-reminder notice; not built yet.

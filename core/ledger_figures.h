@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/ledger_scan.h"
+#include "core/service.h"
+
+#include <QDate>
+
+// What the collection list and the overview both derive from one ledger scan, so that either
+// can be had from the same pass over the movements.
+namespace zembra::ledger {
+
+// The uncovered dated debits of the scan as collection items (movement columns, customer title
+// and phone, follow-up, remaining, effective_due, late_days), in no particular order; closed
+// follow-ups only when `include_done`.
+Records debit_items(Connection& connection, const Scan& scan, bool include_done,
+                    const QDate& today);
+
+// The collection items of a company as `collections` gives them, on any connection (a
+// read-only one of another thread included).
+Records collection_items(Connection& connection, qint64 company_id, const QDate& today,
+                         bool include_done, bool include_reminders);
+
+// Adds the balance figures and the customer count of the company to `figures`, and what the
+// blacklisted or inactive customers owe to `blacklist` when one is given.
+void add_balances(Connection& connection, qint64 company_id, const Scan& scan, Dashboard& figures,
+                  BlacklistSummary* blacklist = nullptr);
+
+}  // namespace zembra::ledger
