@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/backup.h"
+#include "core/record.h"
 #include "ui/banner.h"
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -29,6 +31,7 @@ struct OverviewPage;
 struct CustomersPage;
 struct CollectionsPage;
 struct RemindersPage;
+struct DueNotifications;
 struct BackupPage;
 struct SettingsPage;
 
@@ -73,6 +76,16 @@ class MainWindow : public QMainWindow {
 
     // --- reminders page and due-reminder notice ---
     void new_reminder();
+    void edit_reminder();
+    void delete_reminder();
+    void complete_reminder();
+    // Counted from now: hours or days ahead, or, when custom, a time the user chooses.
+    void snooze_reminder(int hours, int days, bool custom = false);
+    // The chosen line's reminder; refuses with "Önce listeden bir kayıt seçin.".
+    Record reminder_record();
+    const DueNotifications& due_notifications();
+    // Plays the reminder sound once; a test puts a counter here instead.
+    std::function<bool()> reminder_sound;
 
     // --- backup page ---
 

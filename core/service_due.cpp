@@ -1,0 +1,122 @@
+// The reads behind the reminders page and the due notice, bounded in SQL so that a file with
+// hundreds of thousands of reminders costs only what is shown or due.
+#include "core/clock.h"
+#include "core/service.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+
+#include <unordered_set>
+
+namespace zembra {
+namespace {
+
+// Reminders are read through the (done, notify_at) index, which also gives the list's order
+// (notify time, then id); customers of other companies are passed over on the way.
+const QString PAGE_SELECT = QStringLiteral(
+    "SELECT r.*, c.title AS customer_title, c.phone FROM reminders r "
+    "INDEXED BY idx_reminder_due CROSS JOIN customers c ON c.id=r.customer_id "
+    "WHERE c.company_id=? AND r.deleted_at IS NULL AND r.done=? ");
+const QString PAGE_ORDER = QStringLiteral(" ORDER BY r.notify_at, r.id LIMIT ?");
+
+const QString DUE_REMINDERS_SQL = QStringLiteral(
+    "SELECT r.id, r.title, r.notify_at, r.movement_id, c.title AS customer_title "
+    "FROM reminders r INDEXED BY idx_reminder_due CROSS JOIN customers c "
+    "ON c.id=r.customer_id WHERE r.done=0 AND r.notify_at<=? AND r.auto_closed=0 "
+    "AND r.deleted_at IS NULL AND c.company_id=? ORDER BY r.notify_at, r.id");
+
+const QString NEXT_NOTIFY_SQL = QStringLiteral(
+    "SELECT r.notify_at FROM reminders r INDEXED BY idx_reminder_due CROSS JOIN customers c "
+    "ON c.id=r.customer_id WHERE r.done=0 AND r.notify_at>? AND r.auto_closed=0 "
+    "AND r.deleted_at IS NULL AND c.company_id=? ORDER BY r.notify_at LIMIT 1");
+
+// Dated debits that no reminder row of the file points at, whatever that row's state: only
+// these can stand in the notice as collections. Read through the due-date index.
+const QString UNLINKED_DEBITS_SQL = QStringLiteral(
+    "SELECT m.id FROM movements m INDEXED BY idx_movement_due "
+    "JOIN customers c ON c.id=m.customer_id "
+    "WHERE m.deleted_at IS NULL AND m.due_date>'' AND m.kind='Borçlandır' AND c.company_id=? "
+    "AND NOT EXISTS(SELECT 1 FROM reminders r WHERE r.movement_id=m.id)");
+
+QString page_condition(Service::ReminderFilter filter) {
+    using F = Service::ReminderFilter;
+    switch (filter) {
+        case F::Due: return QStringLiteral("AND r.notify_at<=?");
+        case F::Upcoming: return QStringLiteral("AND r.notify_at>? AND r.notify_at<=?");
+        default: return {};
+    }
+}
+
+}  // namespace
+
+Service::ReminderList Service::reminder_list(ReminderFilter filter, const QString& current_time,
+                                             int limit) {
+    require_user();
+    if (!company_id_ || limit <= 0) return {};
+    const QString week = QDateTime::fromString(current_time, Qt::ISODate)
+                             .addDays(7)
+                             .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    // One more than asked tells whether more exist.
+    const qint64 wanted = qint64(limit) + 1;
+    Params params = {*company_id_, filter == ReminderFilter::Done ? 1 : 0};
+    if (filter == ReminderFilter::Due) params.push_back(current_time);
+    if (filter == ReminderFilter::Upcoming) {
+        params.push_back(current_time);
+        params.push_back(week);
+    }
+    params.push_back(wanted);
+    QString sql = PAGE_SELECT + page_condition(filter) + PAGE_ORDER;
+    if (filter == ReminderFilter::All) {
+        // Open and done ones each come ordered from the index; the merge sorts two short lists.
+        sql = QStringLiteral("SELECT * FROM (SELECT * FROM (%1) UNION ALL SELECT * FROM (%1)) "
+                             "ORDER BY notify_at, id LIMIT ?")
+                  .arg(PAGE_SELECT + PAGE_ORDER);
+        params = {*company_id_, 0, wanted, *company_id_, 1, wanted, wanted};
+    }
+    ReminderList list{db_.rows(sql, params), false};
+    if (qint64(list.rows.size()) > limit) {
+        list.rows.resize(static_cast<size_t>(limit));
+        list.more = true;
+    }
+    return list;
+}
+
+Service::DueItems Service::due_items(const QString& current_time) {
+    require_user();
+    if (!company_id_) return {};
+    Connection& c = db_.connection();
+    DueItems due;
+    due.reminders = c.rows(DUE_REMINDERS_SQL, {current_time, *company_id_});
+    due.next_notify_at = c.scalar(NEXT_NOTIFY_SQL, {current_time, *company_id_}).toString();
+
+    // The ledger scan runs only when some dated debit has no reminder to stand for it.
+    std::unordered_set<qint64> unlinked;
+    c.each_row(UNLINKED_DEBITS_SQL, {*company_id_},
+               [&](sqlite3_stmt* row) { unlinked.insert(sqlite3_column_int64(row, 0)); });
+    if (unlinked.empty()) return due;
+    const QString today = current_time.left(10);
+    for (Record& item : collections()) {
+        if (!unlinked.contains(item.integer(QStringLiteral("id")))) continue;
+        if (item.text(QStringLiteral("effective_due")) > today) continue;
+        due.collections.push_back(std::move(item));
+    }
+    return due;
+}
+
+std::optional<Record> Service::live_movement(qint64 movement_id) {
+    require_user();
+    if (!company_id_) return std::nullopt;
+    return db_.one(QStringLiteral("SELECT m.* FROM movements m "
+                                  "JOIN customers c ON c.id=m.customer_id "
+                                  "WHERE m.id=? AND m.deleted_at IS NULL AND c.company_id=?"),
+                   {movement_id, *company_id_});
+}
+
+Service::DataStamp Service::data_stamp() {
+    Connection& c = db_.connection();
+    return {c.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(),
+            sqlite3_total_changes64(c.handle())};
+}
+
+}  // namespace zembra
