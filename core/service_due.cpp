@@ -42,9 +42,12 @@ const QString UNLINKED_DEBITS_SQL = QStringLiteral(
 QString page_condition(Service::ReminderFilter filter) {
     using F = Service::ReminderFilter;
     switch (filter) {
-        case F::Due: return QStringLiteral("AND r.notify_at<=?");
-        case F::Upcoming: return QStringLiteral("AND r.notify_at>? AND r.notify_at<=?");
-        default: return {};
+        case F::Due:
+            return QStringLiteral("AND r.notify_at<=?");
+        case F::Upcoming:
+            return QStringLiteral("AND r.notify_at>? AND r.notify_at<=?");
+        default:
+            return {};
     }
 }
 
@@ -69,8 +72,9 @@ Service::ReminderList Service::reminder_list(ReminderFilter filter, const QStrin
     QString sql = PAGE_SELECT + page_condition(filter) + PAGE_ORDER;
     if (filter == ReminderFilter::All) {
         // Open and done ones each come ordered from the index; the merge sorts two short lists.
-        sql = QStringLiteral("SELECT * FROM (SELECT * FROM (%1) UNION ALL SELECT * FROM (%1)) "
-                             "ORDER BY notify_at, id LIMIT ?")
+        sql = QStringLiteral(
+                  "SELECT * FROM (SELECT * FROM (%1) UNION ALL SELECT * FROM (%1)) "
+                  "ORDER BY notify_at, id LIMIT ?")
                   .arg(PAGE_SELECT + PAGE_ORDER);
         params = {*company_id_, 0, wanted, *company_id_, 1, wanted, wanted};
     }

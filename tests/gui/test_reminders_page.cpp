@@ -42,8 +42,8 @@ struct Shop : LedgerFixture {
     }
     qint64 reminder(const QString& title, const QString& notify_at,
                     std::optional<qint64> amount = 0, qint64 customer_id = 0) {
-        return service->save_reminder(customer_id ? customer_id : ahmet, title, "Ara",
-                                      notify_at, notify_at, "Normal", std::nullopt, amount);
+        return service->save_reminder(customer_id ? customer_id : ahmet, title, "Ara", notify_at,
+                                      notify_at, "Normal", std::nullopt, amount);
     }
     Record stored(qint64 reminder_id) {
         return *db->one("SELECT * FROM reminders WHERE id=?", {reminder_id});
@@ -106,9 +106,10 @@ QStringList labels_of(const QWidget& root) {
 
 int claims(LedgerFixture& shop, const QString& by = {}) {
     return by.isEmpty() ? shop.count("SELECT COUNT(*) FROM reminder_notifications")
-                        : shop.count("SELECT COUNT(*) FROM reminder_notifications "
-                                     "WHERE claimed_by=?",
-                                     {by});
+                        : shop.count(
+                              "SELECT COUNT(*) FROM reminder_notifications "
+                              "WHERE claimed_by=?",
+                              {by});
 }
 
 // Replaces a field's text key by key, also letters beyond ASCII.
@@ -136,16 +137,15 @@ class RemindersPageTest : public QObject {
     void filters_bound_by_the_current_time_data() {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("Bekleyenler") << "Bekleyenler"
-                                     << QStringList{"past", "now", "next second", "seven days",
-                                                    "beyond"};
+        QTest::newRow("Bekleyenler")
+            << "Bekleyenler" << QStringList{"past", "now", "next second", "seven days", "beyond"};
         QTest::newRow("Zamanı gelenler") << "Zamanı gelenler" << QStringList{"past", "now"};
         QTest::newRow("Yaklaşan 7 gün")
             << "Yaklaşan 7 gün" << QStringList{"next second", "seven days"};
         QTest::newRow("Tamamlananlar") << "Tamamlananlar" << QStringList{"done", "settled"};
         QTest::newRow("Tümü") << "Tümü"
-                              << QStringList{"past", "done", "now", "next second", "settled",
-                                             "seven days", "beyond"};
+                              << QStringList{"past",    "done",       "now",   "next second",
+                                             "settled", "seven days", "beyond"};
     }
     void filters_bound_by_the_current_time() {
         QFETCH(QString, filter);
@@ -161,8 +161,9 @@ class RemindersPageTest : public QObject {
         // A dated debit paid in full: its automatic reminder is closed by the system.
         shop.move(shop.ahmet, "Borçlandır", 10000, "2024-03-01T10:00:00", "2024-03-20");
         shop.move(shop.ahmet, "Tahsilat", 10000, "2024-03-02T10:00:00");
-        shop.db->connection().exec("UPDATE reminders SET title='settled' WHERE movement_id "
-                                   "IS NOT NULL");
+        shop.db->connection().exec(
+            "UPDATE reminders SET title='settled' WHERE movement_id "
+            "IS NOT NULL");
 
         Window w(shop);
         w.choose(filter);
@@ -170,16 +171,16 @@ class RemindersPageTest : public QObject {
         for (int row = 0; row < w.list()->rowCount(); ++row)
             titles << w.list()->item(row, 1)->text();
         QCOMPARE(titles, shown);
-        const qint64 settled =
-            shop.db->connection()
-                .scalar("SELECT id FROM reminders WHERE movement_id IS NOT NULL")
-                .toLongLong();
+        const qint64 settled = shop.db->connection()
+                                   .scalar("SELECT id FROM reminders WHERE movement_id IS NOT NULL")
+                                   .toLongLong();
         if (shown.contains("settled")) {
             QCOMPARE(w.cell(settled, 5), QStringLiteral("Tamamlandı"));
-            QCOMPARE(w.list()->item(w.row_of(settled), 0)->foreground().color(),
-                     QColor("#2868bc"));
-            QVERIFY(w.list()->item(w.row_of(settled), 1)->toolTip().endsWith(
-                "\nDüzenle / Detay: ilgili cari hareketi açar."));
+            QCOMPARE(w.list()->item(w.row_of(settled), 0)->foreground().color(), QColor("#2868bc"));
+            QVERIFY(w.list()
+                        ->item(w.row_of(settled), 1)
+                        ->toolTip()
+                        .endsWith("\nDüzenle / Detay: ilgili cari hareketi açar."));
         }
     }
 
@@ -202,9 +203,10 @@ class RemindersPageTest : public QObject {
         Shop shop;
         shop.db->transaction([&](Connection& c) {
             for (int i = 0; i < 1003; ++i)
-                c.exec("INSERT INTO reminders(customer_id, title, event_at, notify_at, user_id, "
-                       "created_at) VALUES(?, ?, ?, ?, ?, 'x')",
-                       {shop.ahmet, QString::number(i), at(i), at(i), shop.user_id});
+                c.exec(
+                    "INSERT INTO reminders(customer_id, title, event_at, notify_at, user_id, "
+                    "created_at) VALUES(?, ?, ?, ?, ?, 'x')",
+                    {shop.ahmet, QString::number(i), at(i), at(i), shop.user_id});
         });
         Window w(shop);
         QCOMPARE(w.list()->rowCount(), 1000);
@@ -270,8 +272,7 @@ class RemindersPageTest : public QObject {
         Shop shop;
         shop.move(shop.ahmet, "Borçlandır", 10000, "2024-03-01T10:00:00", "2024-03-20");
         shop.move(shop.ahmet, "Tahsilat", 10000, "2024-03-02T10:00:00");
-        const qint64 id =
-            shop.db->connection().scalar("SELECT id FROM reminders").toLongLong();
+        const qint64 id = shop.db->connection().scalar("SELECT id FROM reminders").toLongLong();
         Window w(shop);
         w.choose("Tümü");
         w.pick(id);
@@ -388,10 +389,9 @@ class RemindersPageTest : public QObject {
 
     void editing_keeps_the_stored_notify_time() {
         Shop shop;
-        const qint64 id = shop.service->save_reminder(shop.ahmet, "Ara", "Fiyat sor",
-                                                      "2024-03-21T10:00:00",
-                                                      "2024-03-19T08:30:00", "Yüksek",
-                                                      std::nullopt, 5000, true);
+        const qint64 id =
+            shop.service->save_reminder(shop.ahmet, "Ara", "Fiyat sor", "2024-03-21T10:00:00",
+                                        "2024-03-19T08:30:00", "Yüksek", std::nullopt, 5000, true);
         shop.service->reminder_action(id, std::nullopt, true);
         ReminderDialog dialog(nullptr, *shop.service, std::nullopt,
                               shop.service->reminders(true).front());
@@ -484,8 +484,7 @@ class RemindersPageTest : public QObject {
         QVERIFY(texts.contains("Ahmet Yılmaz • Ara"));
         QCOMPARE(w.plays, 1);
         QCOMPARE(claims(shop, "app"), 1);
-        QVERIFY(notify::already_claimed(shop.db->connection(),
-                                        notify::dedupe_key(id, at(60))));
+        QVERIFY(notify::already_claimed(shop.db->connection(), notify::dedupe_key(id, at(60))));
         w.show_notice();
         QCOMPARE(w.window.current_page(), 0);
         for (int minute = 0; minute < 40; ++minute) {
@@ -558,8 +557,8 @@ class RemindersPageTest : public QObject {
     void a_reminder_the_agent_claimed_is_shown_without_a_sound() {
         Shop shop;
         const qint64 id = shop.reminder("Ara", NOW);
-        QVERIFY(notify::claim(shop.db->connection(), notify::dedupe_key(id, NOW), "reminder",
-                              id, NOW, notify::CLAIMED_BY_AGENT, false));
+        QVERIFY(notify::claim(shop.db->connection(), notify::dedupe_key(id, NOW), "reminder", id,
+                              NOW, notify::CLAIMED_BY_AGENT, false));
         Window w(shop);
         w.window.tick();
         QVERIFY(w.window.notice);
@@ -571,10 +570,11 @@ class RemindersPageTest : public QObject {
         Shop shop;
         // Recorded without the service, as an older program left it: no linked reminder.
         const qint64 movement = shop.db->transaction([&](Connection& c) {
-            return c.insert("INSERT INTO movements(customer_id, occurred_at, kind, amount, "
-                            "due_date, user_id, created_at) VALUES(?, '2024-03-01T10:00:00', "
-                            "'Borçlandır', 1250050, '2024-03-10', ?, 'x')",
-                            {shop.ahmet, shop.user_id});
+            return c.insert(
+                "INSERT INTO movements(customer_id, occurred_at, kind, amount, "
+                "due_date, user_id, created_at) VALUES(?, '2024-03-01T10:00:00', "
+                "'Borçlandır', 1250050, '2024-03-10', ?, 'x')",
+                {shop.ahmet, shop.user_id});
         });
         Window w(shop);
         const DueNotifications& due = w.window.due_notifications();
@@ -663,8 +663,8 @@ class RemindersPageTest : public QObject {
         QCOMPARE(agent.exitCode(), 0);
         const QSet<QString> agent_won = lines_of(agent.readAllStandardOutput());
         QSet<QString> app_won;
-        for (const Record& row : shop.db->rows(
-                 "SELECT dedupe_key FROM reminder_notifications WHERE claimed_by='app'"))
+        for (const Record& row :
+             shop.db->rows("SELECT dedupe_key FROM reminder_notifications WHERE claimed_by='app'"))
             app_won.insert(row.text("dedupe_key"));
         QVERIFY(!app_won.intersects(agent_won));
         QCOMPARE(app_won + agent_won, expected);

@@ -27,25 +27,27 @@ QString text_of(const std::optional<Record>& reminder, const QString& column,
 
 }  // namespace
 
-ReminderDialog::ReminderDialog(QWidget* parent, Service& service,
-                               std::optional<qint64> customer_id, std::optional<Record> reminder)
+ReminderDialog::ReminderDialog(QWidget* parent, Service& service, std::optional<qint64> customer_id,
+                               std::optional<Record> reminder)
     : FormDialog(parent, heading(reminder),
                  QStringLiteral("Hatırlatmalar uygulama kapansa da saklanır."), 650),
-      s_(service), customer_id_(customer_id), reminder_(std::move(reminder)) {
+      s_(service),
+      customer_id_(customer_id),
+      reminder_(std::move(reminder)) {
     const QString current = now();
     customer = field(QStringLiteral("Cari"), new QComboBox);
     fill_customers(reminder_ ? reminder_->optional_integer(QStringLiteral("customer_id"))
                              : customer_id_);
     title = field(QStringLiteral("Başlık *"), line(text_of(reminder_, QStringLiteral("title"))));
     const bool has_amount = reminder_ && !reminder_->is_null(QStringLiteral("expected_amount"));
-    amount = field(QStringLiteral("Tutar / Beklenen ödeme"),
-                   money_line(has_amount ? edit_money(reminder_->integer(
-                                               QStringLiteral("expected_amount")))
-                                         : QString()));
+    amount = field(
+        QStringLiteral("Tutar / Beklenen ödeme"),
+        money_line(has_amount ? edit_money(reminder_->integer(QStringLiteral("expected_amount")))
+                              : QString()));
     amount->setPlaceholderText(QStringLiteral("Boş bırakılırsa açık cari bakiyesi kullanılır"));
-    form()->addRow(label(
-        QStringLiteral("Bu tutar ödeme sözüdür; finansal hareket veya tahsilat oluşturmaz."),
-        QStringLiteral("subheading")));
+    form()->addRow(
+        label(QStringLiteral("Bu tutar ödeme sözüdür; finansal hareket veya tahsilat oluşturmaz."),
+              QStringLiteral("subheading")));
     is_collection =
         new QCheckBox(QStringLiteral("Tahsilat Takip Merkezi'nde göster (ödeme/tahsilat amaçlı)"));
     is_collection->setChecked(reminder_ && reminder_->integer(QStringLiteral("is_collection")));
@@ -57,10 +59,10 @@ ReminderDialog::ReminderDialog(QWidget* parent, Service& service,
     field(QStringLiteral("Açıklama"), description);
     event_at = field(QStringLiteral("Görüşme / işlem zamanı"),
                      datetime_edit(text_of(reminder_, QStringLiteral("event_at"), current)));
-    priority = field(QStringLiteral("Öncelik"),
-                     combo({QStringLiteral("Düşük"), QStringLiteral("Normal"),
-                            QStringLiteral("Yüksek")},
-                           text_of(reminder_, QStringLiteral("priority"), QStringLiteral("Normal"))));
+    priority =
+        field(QStringLiteral("Öncelik"),
+              combo({QStringLiteral("Düşük"), QStringLiteral("Normal"), QStringLiteral("Yüksek")},
+                    text_of(reminder_, QStringLiteral("priority"), QStringLiteral("Normal"))));
     preset = field(QStringLiteral("Hatırlatma zamanı"),
                    combo(PRESETS, reminder_ ? PRESETS.back() : PRESETS.front()));
     notify_at = field(QStringLiteral("Bildirim tarihi / saati"),

@@ -124,10 +124,9 @@ void MainWindow::show_due_notice() {
     dialog->resize(480, 310);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(25, 25, 25, 25);
-    layout->addWidget(
-        label(QString::number(due.reminders.size() + due.collections.size()) +
-                  QStringLiteral(" tahsilat / hatırlatmanız var"),
-              QStringLiteral("section")));
+    layout->addWidget(label(QString::number(due.reminders.size() + due.collections.size()) +
+                                QStringLiteral(" tahsilat / hatırlatmanız var"),
+                            QStringLiteral("section")));
     layout->addWidget(label(QStringLiteral("Toplam beklenen tahsilat: ") + fmt(total),
                             QStringLiteral("subheading")));
     layout->addWidget(label(notice_lines(due, *this)));

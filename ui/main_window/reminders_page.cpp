@@ -66,7 +66,8 @@ QWidget* MainWindow::build_reminders() {
             [this] { guarded(this, [this] { refresh_reminders(); }); });
     bar->addWidget(p.filter);
     bar->addStretch(1);
-    bar->addWidget(button(QStringLiteral("+ Yeni hatırlatma"), [this] { new_reminder(); }, true));
+    bar->addWidget(button(
+        QStringLiteral("+ Yeni hatırlatma"), [this] { new_reminder(); }, true));
     layout->addLayout(bar);
 
     p.list = table(COLUMNS);
@@ -83,24 +84,26 @@ QWidget* MainWindow::build_reminders() {
     grid->addWidget(button(QStringLiteral("Düzenle / Detay"), [this] { edit_reminder(); }), 0, 0);
     grid->addWidget(
         button(QStringLiteral("Tamamlandı / Yeniden aç"), [this] { complete_reminder(); }), 0, 1);
-    grid->addWidget(button(QStringLiteral("1 saat ertele"), [this] { snooze_reminder(1, 0); }),
-                    0, 2);
-    grid->addWidget(button(QStringLiteral("Yarın hatırlat"), [this] { snooze_reminder(0, 1); }),
-                    0, 3);
-    grid->addWidget(button(QStringLiteral("1 hafta ertele"), [this] { snooze_reminder(0, 7); }),
-                    1, 0);
+    grid->addWidget(button(QStringLiteral("1 saat ertele"), [this] { snooze_reminder(1, 0); }), 0,
+                    2);
+    grid->addWidget(button(QStringLiteral("Yarın hatırlat"), [this] { snooze_reminder(0, 1); }), 0,
+                    3);
+    grid->addWidget(button(QStringLiteral("1 hafta ertele"), [this] { snooze_reminder(0, 7); }), 1,
+                    0);
     grid->addWidget(
         button(QStringLiteral("Özel tarihe ertele"), [this] { snooze_reminder(0, 0, true); }), 1,
         1);
-    grid->addWidget(button(QStringLiteral("Cariyi aç"),
-                           [this] {
-                               open_customer(reminder_record().integer(QStringLiteral("customer_id")));
-                               refresh();
-                           }),
-                    1, 2);
-    grid->addWidget(button(QStringLiteral("Hatırlatmayı sil"), [this] { delete_reminder(); },
-                           false, true),
-                    1, 3);
+    grid->addWidget(
+        button(QStringLiteral("Cariyi aç"),
+               [this] {
+                   open_customer(reminder_record().integer(QStringLiteral("customer_id")));
+                   refresh();
+               }),
+        1, 2);
+    grid->addWidget(
+        button(
+            QStringLiteral("Hatırlatmayı sil"), [this] { delete_reminder(); }, false, true),
+        1, 3);
     layout->addLayout(grid);
     p.building = false;
     return widget;
@@ -112,8 +115,7 @@ void MainWindow::refresh_reminders() {
     const QDateTime moment = clock::now();
     const QString current = stamp(moment);
     const auto filter = static_cast<Service::ReminderFilter>(p.filter->currentIndex());
-    const Service::ReminderList list =
-        s.reminder_list(filter, current, RemindersPage::LIST_LIMIT);
+    const Service::ReminderList list = s.reminder_list(filter, current, RemindersPage::LIST_LIMIT);
 
     p.reminder_records.clear();
     QList<TableRow> rows;
@@ -202,8 +204,7 @@ void MainWindow::snooze_reminder(int hours, int days, bool custom) {
 // The reminder is taken before the question: a tick may refill the list while it is asked.
 void MainWindow::delete_reminder() {
     const qint64 id = reminder_record().integer(QStringLiteral("id"));
-    if (!confirm(this, QStringLiteral("Bu hatırlatmayı silmek istediğinize emin misiniz?")))
-        return;
+    if (!confirm(this, QStringLiteral("Bu hatırlatmayı silmek istediğinize emin misiniz?"))) return;
     s.delete_reminder(id);
     refresh();
 }
