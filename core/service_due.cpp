@@ -7,7 +7,10 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_set>
+#include <vector>
 
 namespace zembra {
 namespace {
@@ -31,13 +34,43 @@ const QString NEXT_NOTIFY_SQL = QStringLiteral(
     "ON c.id=r.customer_id WHERE r.done=0 AND r.notify_at>? AND r.auto_closed=0 "
     "AND r.deleted_at IS NULL AND c.company_id=? ORDER BY r.notify_at LIMIT 1");
 
-// Dated debits that no reminder row of the file points at, whatever that row's state: only
-// these can stand in the notice as collections. Read through the due-date index.
-const QString UNLINKED_DEBITS_SQL = QStringLiteral(
-    "SELECT m.id FROM movements m INDEXED BY idx_movement_due "
-    "JOIN customers c ON c.id=m.customer_id "
-    "WHERE m.deleted_at IS NULL AND m.due_date>'' AND m.kind='Borçlandır' AND c.company_id=? "
-    "AND NOT EXISTS(SELECT 1 FROM reminders r WHERE r.movement_id=m.id)");
+// The live dated movements and the movements that some reminder row points at, whatever that
+// row's state; both are read from their indexes alone, without touching the tables.
+const QString DATED_SQL = QStringLiteral(
+    "SELECT id FROM movements INDEXED BY idx_movement_due "
+    "WHERE deleted_at IS NULL AND due_date>''");
+const QString LINKED_SQL = QStringLiteral(
+    "SELECT movement_id FROM reminders INDEXED BY idx_reminder_movement "
+    "WHERE movement_id IS NOT NULL");
+// Of the movements given as a JSON array, the debits of the company.
+const QString COMPANY_DEBITS_SQL = QStringLiteral(
+    "SELECT m.id FROM json_each(?) j JOIN movements m ON m.id=j.value "
+    "JOIN customers c ON c.id=m.customer_id WHERE m.kind='Borçlandır' AND c.company_id=?");
+
+std::vector<qint64> ids(Connection& c, const QString& sql) {
+    std::vector<qint64> found;
+    c.each_row(sql, {}, [&](sqlite3_stmt* row) { found.push_back(sqlite3_column_int64(row, 0)); });
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Dated debits of the company without any linked reminder: only these can stand in the notice as
+// collections. On a file kept by this program there are none, and finding that out costs two
+// index reads and a merge.
+std::unordered_set<qint64> unlinked_debits(Connection& c, qint64 company_id) {
+    const std::vector<qint64> dated = ids(c, DATED_SQL);
+    const std::vector<qint64> linked = ids(c, LINKED_SQL);
+    std::vector<qint64> loose;
+    std::set_difference(dated.begin(), dated.end(), linked.begin(), linked.end(),
+                        std::back_inserter(loose));
+    std::unordered_set<qint64> debits;
+    if (loose.empty()) return debits;
+    QStringList texts;
+    for (const qint64 id : loose) texts << QString::number(id);
+    c.each_row(COMPANY_DEBITS_SQL, {u'[' + texts.join(u',') + u']', company_id},
+               [&](sqlite3_stmt* row) { debits.insert(sqlite3_column_int64(row, 0)); });
+    return debits;
+}
 
 QString page_condition(Service::ReminderFilter filter) {
     using F = Service::ReminderFilter;
@@ -95,9 +128,7 @@ Service::DueItems Service::due_items(const QString& current_time) {
     due.next_notify_at = c.scalar(NEXT_NOTIFY_SQL, {current_time, *company_id_}).toString();
 
     // The ledger scan runs only when some dated debit has no reminder to stand for it.
-    std::unordered_set<qint64> unlinked;
-    c.each_row(UNLINKED_DEBITS_SQL, {*company_id_},
-               [&](sqlite3_stmt* row) { unlinked.insert(sqlite3_column_int64(row, 0)); });
+    const std::unordered_set<qint64> unlinked = unlinked_debits(c, *company_id_);
     if (unlinked.empty()) return due;
     const QString today = current_time.left(10);
     for (Record& item : collections()) {
