@@ -73,10 +73,11 @@ void forget_claims(Database& db) {
 }
 
 size_t bare_page_read(Connection& c, bool only_open) {
-    return c.rows(QStringLiteral("SELECT r.*, c.title AS customer_title, c.phone FROM reminders r "
-                                 "JOIN customers c ON c.id=r.customer_id WHERE c.company_id=1 "
-                                 "AND r.deleted_at IS NULL %1 ORDER BY r.notify_at, r.id LIMIT 1001")
-                      .arg(only_open ? QStringLiteral("AND r.done=0") : QString()))
+    return c
+        .rows(QStringLiteral("SELECT r.*, c.title AS customer_title, c.phone FROM reminders r "
+                             "JOIN customers c ON c.id=r.customer_id WHERE c.company_id=1 "
+                             "AND r.deleted_at IS NULL %1 ORDER BY r.notify_at, r.id LIMIT 1001")
+                  .arg(only_open ? QStringLiteral("AND r.done=0") : QString()))
         .size();
 }
 
@@ -113,9 +114,8 @@ int main(int argc, char** argv) {
     std::printf("%-40s %zu reminders, %zu collections\n", "", due.reminders.size(),
                 due.collections.size());
     const auto query_ms = [&](const char* sql, const Params& params) {
-        return best_ms(runs, [&] {
-            c.each_row(QString::fromUtf8(sql), params, [](sqlite3_stmt*) {});
-        });
+        return best_ms(runs,
+                       [&] { c.each_row(QString::fromUtf8(sql), params, [](sqlite3_stmt*) {}); });
     };
     std::printf("%-40s %9.1f ms\n", "  of which due reminders",
                 query_ms("SELECT r.id, r.title, r.notify_at, r.movement_id, c.title "
@@ -142,11 +142,10 @@ int main(int argc, char** argv) {
                                                   notify::CLAIMED_BY_APP);
                             }));
         forget_claims(db);
-        bare_claim_ms = std::min(bare_claim_ms,
-                                 best_ms(1, [&] { bare_claim_write(db, occurrences); }));
+        bare_claim_ms =
+            std::min(bare_claim_ms, best_ms(1, [&] { bare_claim_write(db, occurrences); }));
     }
-    ratio("claim_all (one transaction)", claim_ms, "bare insert, one transaction",
-          bare_claim_ms);
+    ratio("claim_all (one transaction)", claim_ms, "bare insert, one transaction", bare_claim_ms);
     // The old way, one committed claim per key, on a sample only: it takes seconds in full.
     const size_t sample = std::min<size_t>(occurrences.size(), 500);
     forget_claims(db);
@@ -189,8 +188,12 @@ int main(int argc, char** argv) {
         filter->setCurrentIndex(index);
         const double refresh = best_ms(runs, [&] { window->refresh(); });
         const double bare = best_ms(runs, [&] { bare_page_read(c, only_open); });
+        const double call = best_ms(runs, [&] {
+            service.reminder_list(static_cast<Service::ReminderFilter>(index), now(), 1000);
+        });
         const QString what = QStringLiteral("reminders page refresh, %1").arg(name);
         ratio(qPrintable(what), refresh, "bare read of 1001 lines", bare);
+        ratio("  of which reminder_list", call, "bare read of 1001 lines", bare);
     }
     const double everything = best_ms(1, [&] { service.reminders(true); });
     std::printf("%-40s %9.1f ms (every reminder of the company, as a full read costs)\n",
