@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data_stamp.h"
 #include "core/database.h"
 #include "core/json.h"
 #include "core/record.h"
@@ -211,6 +212,33 @@ public:
     // The amount a collection must bring to settle this collection item: credits pay the
     // customer's oldest debts first, so every older debt still open has to be paid with it.
     qint64 amount_to_clear(qint64 item_id);
+
+    // --- reminders page and due notice ---
+    // The filters of the reminders page, in the order of its combo.
+    enum class ReminderFilter { Pending, Due, Upcoming, Done, All };
+    // One page of the reminders list: rows as `reminders` gives them, and whether more exist.
+    struct ReminderList {
+        Records rows;
+        bool more = false;
+    };
+    // What is due at one moment: open reminders whose notify time has come (id, title,
+    // notify_at, movement_id, customer_title), open collection items whose effective due date
+    // has come and whose debit has no linked reminder, and the next notify time still ahead
+    // (empty when none), after which the answer can change without any write.
+    struct DueItems {
+        Records reminders;
+        Records collections;
+        QString next_notify_at;
+    };
+
+    // At most `limit` reminders of the filter at `current_time`, in notify-time order; the
+    // bounds are applied in SQL, so only the shown lines are read.
+    ReminderList reminder_list(ReminderFilter filter, const QString& current_time, int limit);
+    DueItems due_items(const QString& current_time);
+    // The live movement of the active company behind an automatic reminder, if it still exists.
+    std::optional<Record> live_movement(qint64 movement_id);
+    // Changes when this connection or another process has written to the file.
+    DataStamp data_stamp();
 
 private:
     struct CachedImage {

@@ -95,6 +95,55 @@ bool claim(Connection& connection, const QString& key, const QString& kind, qint
     });
 }
 
+namespace {
+
+// Rolls an unfinished claim transaction back, so that a failure leaves no half-claimed tick.
+class ClaimScope {
+  public:
+    explicit ClaimScope(Connection& connection) : connection_(connection) {
+        connection_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    ~ClaimScope() {
+        if (!committed_) sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    ClaimScope(const ClaimScope&) = delete;
+    ClaimScope& operator=(const ClaimScope&) = delete;
+    void commit() {
+        connection_.exec(QStringLiteral("COMMIT"));
+        committed_ = true;
+    }
+
+  private:
+    Connection& connection_;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+QSet<QString> claim_all(Connection& connection, const std::vector<Occurrence>& occurrences,
+                        const QString& kind, const QString& claimed_by, bool missed) {
+    if (occurrences.empty()) return {};
+    if (!sqlite3_get_autocommit(connection.handle()))
+        throw std::logic_error("claim_all called inside an open transaction");
+    return patiently([&] {
+        QSet<QString> won;
+        ClaimScope scope(connection);
+        const QString claimed_at = now();
+        for (const Occurrence& occurrence : occurrences) {
+            connection.exec(
+                QStringLiteral("INSERT OR IGNORE INTO reminder_notifications(dedupe_key, kind, "
+                               "ref_id, due_at, claimed_by, claimed_at, missed) "
+                               "VALUES(?, ?, ?, ?, ?, ?, ?)"),
+                {occurrence.key, kind, occurrence.ref_id, occurrence.due_at, claimed_by,
+                 claimed_at, missed ? 1 : 0});
+            if (connection.changes() == 1) won.insert(occurrence.key);
+        }
+        // Only what is committed counts as claimed.
+        scope.commit();
+        return won;
+    });
+}
+
 QString read_setting(Connection& connection, const QString& key, const QString& fallback) {
     const QVariant value = patiently([&] {
         return connection.scalar(QStringLiteral("SELECT value FROM settings WHERE key=?"), {key});

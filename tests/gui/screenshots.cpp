@@ -10,6 +10,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include "ui/dialogs/reminder_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QDir>
 
 using namespace zembra;
@@ -108,6 +114,48 @@ int main(int argc, char** argv) {
         filled.findChild<QComboBox*>(QStringLiteral("collection_filter"))
             ->setCurrentText(QStringLiteral("Tüm planlanan"));
         saved &= save(filled, folder, QStringLiteral("collections_filled"));
+    // The reminders page with a line of each status, the reminder form and the due notice, at a
+    // fixed moment so that the pictures do not change from run to run.
+    {
+        const clock::Fake time(QDateTime(QDate(2024, 3, 15), QTime(12, 0)));
+        const qint64 ahmet = data.service->save_customer(
+            {{QStringLiteral("title"), QStringLiteral("Ahmet Yılmaz")},
+             {QStringLiteral("phone"), QStringLiteral("0532 111 22 33")}});
+        const qint64 zeynep = data.service->save_customer(
+            {{QStringLiteral("title"), QStringLiteral("Zeynep Kaya Ticaret")}});
+        data.service->save_movement(ahmet, QStringLiteral("Borçlandır"), 1250050,
+                                    QStringLiteral("2024-03-01T10:00:00"),
+                                    QStringLiteral("Mal satışı"), QStringLiteral("2024-03-10"));
+        data.service->save_reminder(zeynep, QStringLiteral("Ödeme sözü"),
+                                    QStringLiteral("Cuma günü havale yapacak."),
+                                    QStringLiteral("2024-03-15T11:00:00"),
+                                    QStringLiteral("2024-03-15T10:30:00"),
+                                    QStringLiteral("Yüksek"), std::nullopt, 300000, true);
+        data.service->save_reminder(ahmet, QStringLiteral("Fiyat teklifi gönder"), QString(),
+                                    QStringLiteral("2024-03-18T14:00:00"),
+                                    QStringLiteral("2024-03-17T14:00:00"));
+        const qint64 done = data.service->save_reminder(
+            zeynep, QStringLiteral("Sözleşmeyi imzalat"), QString(),
+            QStringLiteral("2024-03-12T09:00:00"), QStringLiteral("2024-03-12T09:00:00"));
+        data.service->reminder_action(done, std::nullopt, true);
+
+        MainWindow reminders(*data.service);
+        for (QTimer* timer : reminders.findChildren<QTimer*>()) timer->stop();
+        reminders.reminder_sound = [] { return true; };
+        reminders.navigate(3);
+        saved &= save(reminders, folder, QStringLiteral("reminders_page"));
+        reminders.findChild<QComboBox*>(QStringLiteral("reminderFilter"))->setCurrentIndex(4);
+        saved &= save(reminders, folder, QStringLiteral("reminders_page_all"));
+
+        ReminderDialog fresh(nullptr, *data.service, ahmet);
+        saved &= save(fresh, folder, QStringLiteral("reminder_dialog"));
+        ReminderDialog edit(nullptr, *data.service, std::nullopt,
+                            data.service->reminders().front());
+        saved &= save(edit, folder, QStringLiteral("reminder_dialog_edit"));
+
+        reminders.show();
+        reminders.tick();
+        saved &= reminders.notice && save(*reminders.notice, folder, QStringLiteral("due_notice"));
     }
     return saved ? 0 : 1;
 }

@@ -3,9 +3,10 @@
 // Waits for GO_FILE, which holds the start time in milliseconds since the epoch, then polls the
 // data file ROUNDS times, one poll every ROUND_MS from the start so that two racers poll
 // together, each with a short-lived connection and the clock one minute later each round from
-// FIRST_DUE. As the main program does, "app" claims only what it does not see claimed; as the
-// agent does, "agent" claims every due occurrence. Prints each key it won, one a line. Any
-// failure goes to stderr with exit code 2.
+// FIRST_DUE. As the main program does, "app" claims only what it does not see claimed, one key
+// at a time, and "app-batch" the same keys all in one transaction; as the agent does, "agent"
+// claims every due occurrence. Prints each key it won, one a line. Any failure goes to stderr
+// with exit code 2.
 
 #include "core/database.h"
 #include "core/error.h"
@@ -20,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <vector>
 
 using namespace zembra;
 
@@ -51,6 +53,20 @@ void sleep_until(qint64 epoch_ms) {
 void poll(const QString& path, const QString& claimer, const QString& current_time) {
     const SqliteHandle handle = open_sqlite(path, SQLITE_OPEN_READWRITE);
     Connection connection(handle.get());
+    if (claimer == u"app-batch") {
+        std::vector<notify::Occurrence> fresh;
+        for (const Record& due : notify::due_reminders(connection, current_time)) {
+            const QString key = notify::dedupe_key(due.integer(QStringLiteral("id")),
+                                                   due.text(QStringLiteral("notify_at")));
+            if (!notify::already_claimed(connection, key))
+                fresh.push_back({key, due.integer(QStringLiteral("id")),
+                                 due.text(QStringLiteral("notify_at"))});
+        }
+        for (const QString& key : notify::claim_all(connection, fresh, notify::REMINDER_KIND,
+                                                    notify::CLAIMED_BY_APP))
+            std::printf("%s\n", qPrintable(key));
+        return;
+    }
     for (const Record& due : notify::due_reminders(connection, current_time)) {
         const qint64 id = due.integer(QStringLiteral("id"));
         const QString notify_at = due.text(QStringLiteral("notify_at"));

@@ -173,10 +173,55 @@ class TestReminderNotify : public QObject {
         QVERIFY(!notify::schema_ready(old_file));
     }
 
+    void a_batch_claim_wins_only_what_nobody_claimed_before() {
+        ClaimFile f;
+        const clock::Fake fake(QDateTime(QDate(2024, 3, 5), QTime(9, 1)));
+        const SqliteHandle agent_handle = open_sqlite(f.db.path(), SQLITE_OPEN_READWRITE);
+        Connection agent(agent_handle.get());
+        const QString taken = notify::dedupe_key(1, "2024-03-05T09:00:00");
+        QVERIFY(notify::claim(agent, taken, "reminder", 1, "2024-03-05T09:00:00", AGENT, false));
+
+        const std::vector<notify::Occurrence> wanted = {
+            {taken, 1, "2024-03-05T09:00:00"},
+            {notify::dedupe_key(2, "2024-03-05T08:00:00"), 2, "2024-03-05T08:00:00"},
+            {notify::dedupe_key(3, "2024-03-05T09:01:00"), 3, "2024-03-05T09:01:00"}};
+        const QSet<QString> won =
+            notify::claim_all(f.c(), wanted, notify::REMINDER_KIND, APP);
+        QCOMPARE(won, QSet<QString>({wanted[1].key, wanted[2].key}));
+        QVERIFY(notify::claim_all(f.c(), wanted, notify::REMINDER_KIND, APP).isEmpty());
+        QVERIFY(notify::claim_all(f.c(), {}, notify::REMINDER_KIND, APP).isEmpty());
+
+        // Committed: the other connection sees every claim with its own fields.
+        const Records rows = agent.rows(
+            "SELECT dedupe_key, ref_id, due_at, claimed_by, claimed_at, missed "
+            "FROM reminder_notifications ORDER BY ref_id");
+        QCOMPARE(rows.size(), size_t(3));
+        QCOMPARE(rows[0].text("claimed_by"), AGENT);
+        QCOMPARE(rows[1].text("claimed_by"), APP);
+        QCOMPARE(rows[1].text("due_at"), QStringLiteral("2024-03-05T08:00:00"));
+        QCOMPARE(rows[2].text("claimed_at"), QStringLiteral("2024-03-05T09:01:00"));
+        QCOMPARE(rows[2].integer("missed"), 0);
+    }
+
+    void a_batch_claim_inside_an_open_transaction_is_refused() {
+        ClaimFile f;
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, f.db.transaction([&](Connection& c) {
+            notify::claim_all(c, {{"r:1:2024-03-05T09:00:00", 1, "2024-03-05T09:00:00"}},
+                              notify::REMINDER_KIND, APP);
+        }));
+        QCOMPARE(f.c().scalar("SELECT COUNT(*) FROM reminder_notifications").toInt(), 0);
+    }
+
     // The agent and the main program race for the same occurrences, poll after poll, while the
     // main program also writes; every key must be won exactly once and no caller may see the
-    // file locked.
+    // file locked. The main program claims one key at a time or a whole tick at once.
+    void two_processes_claim_every_occurrence_exactly_once_data() {
+        QTest::addColumn<QString>("app");
+        QTest::newRow("one by one") << APP;
+        QTest::newRow("one transaction a tick") << QStringLiteral("app-batch");
+    }
     void two_processes_claim_every_occurrence_exactly_once() {
+        QFETCH(QString, app);
         ClaimFile f;
         constexpr int rounds = 25;
         constexpr int per_round = 12;
@@ -196,7 +241,7 @@ class TestReminderNotify : public QObject {
 
         const QString go = f.dir.filePath("go");
         std::vector<std::unique_ptr<QProcess>> racers;
-        for (const QString& claimer : {APP, AGENT}) {
+        for (const QString& claimer : {app, AGENT}) {
             racers.push_back(std::make_unique<QProcess>());
             racers.back()->start(
                 CLAIM_RACER_BINARY,

@@ -33,6 +33,7 @@ struct OverviewPage;
 struct CustomersPage;
 struct CollectionsPage;
 struct RemindersPage;
+struct DueNotifications;
 struct BackupPage;
 struct SettingsPage;
 
@@ -88,6 +89,16 @@ class MainWindow : public QMainWindow {
 
     // --- reminders page and due-reminder notice ---
     void new_reminder();
+    void edit_reminder();
+    void delete_reminder();
+    void complete_reminder();
+    // Counted from now: hours or days ahead, or, when custom, a time the user chooses.
+    void snooze_reminder(int hours, int days, bool custom = false);
+    // The chosen line's reminder; refuses with "Önce listeden bir kayıt seçin.".
+    Record reminder_record();
+    const DueNotifications& due_notifications();
+    // Plays the reminder sound once; a test puts a counter here instead.
+    std::function<bool()> reminder_sound;
 
     // --- backup page ---
 

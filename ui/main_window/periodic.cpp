@@ -59,9 +59,6 @@ void MainWindow::refresh_on_tick() {
     }
 }
 
-// The due-reminder notice; not built yet.
-void MainWindow::show_due_notice() {}
-
 // A failed backup waits 30 minutes instead of failing again on every tick; a successful one
 // leaves the retry time alone, since the manager itself knows whether one is due.
 void MainWindow::take_daily_backup() {

@@ -1,29 +1,212 @@
-// The reminders page ("Hatırlatmalar"): not built yet, its slot holds only the page frame.
+// The reminders page ("Hatırlatmalar"): the list under its five filters and the actions on the
+// chosen reminder.
 #include "ui/main_window/reminders_page.h"
 
+#include "core/clock.h"
+#include "core/error.h"
+#include "core/service.h"
+#include "notify/sound.h"
+#include "ui/dialogs/date_prompt.h"
+#include "ui/dialogs/movement_dialog.h"
+#include "ui/dialogs/reminder_dialog.h"
 #include "ui/main_window/main_window.h"
+#include "ui/modal.h"
+#include "ui/widgets.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace zembra {
 namespace {
 
-QWidget* frame_only(const QString& title, const QString& subtitle) {
-    auto [widget, layout] = MainWindow::page(title, subtitle);
-    layout->addStretch(1);
-    return widget;
+const QStringList FILTERS = {QStringLiteral("Bekleyenler"), QStringLiteral("Zamanı gelenler"),
+                             QStringLiteral("Yaklaşan 7 gün"), QStringLiteral("Tamamlananlar"),
+                             QStringLiteral("Tümü")};
+const QStringList COLUMNS = {QStringLiteral("Cari"),           QStringLiteral("Başlık"),
+                             QStringLiteral("Görüşme zamanı"), QStringLiteral("Hatırlatma zamanı"),
+                             QStringLiteral("Öncelik"),        QStringLiteral("Durum"),
+                             QStringLiteral("Tutar")};
+constexpr int TITLE_COLUMN = 1;
+constexpr int AMOUNT_COLUMN = 6;
+
+const QColor DONE_COLOUR(QStringLiteral("#2868bc"));
+const QColor DUE_COLOUR(QStringLiteral("#be504a"));
+const QColor COMING_COLOUR(QStringLiteral("#8a6e25"));
+
+QString stamp(const QDateTime& moment) {
+    return moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+bool is_automatic(const Record& reminder) {
+    return !reminder.is_null(QStringLiteral("movement_id"));
+}
+
+QString tool_tip(const Record& reminder) {
+    QString text = reminder.text(QStringLiteral("description"));
+    if (is_automatic(reminder))
+        text += QStringLiteral("\nDüzenle / Detay: ilgili cari hareketi açar.");
+    return text;
 }
 
 }  // namespace
 
 QWidget* MainWindow::build_reminders() {
-    return frame_only(QStringLiteral("Hatırlatmalar"),
-                      QStringLiteral("Doğru zamanda arayın, görüşmeleri ve ödeme sözlerini "
-                                     "unutmayın."));
+    reminders_ = std::make_unique<RemindersPage>();
+    reminder_sound = [] { return play_reminder_sound(); };
+    RemindersPage& p = *reminders_;
+    auto [widget, layout] =
+        page(QStringLiteral("Hatırlatmalar"),
+             QStringLiteral("Doğru zamanda arayın, görüşmeleri ve ödeme sözlerini unutmayın."));
+
+    auto* bar = new QHBoxLayout;
+    p.filter = combo(FILTERS, FILTERS[0]);
+    p.filter->setObjectName(QStringLiteral("reminderFilter"));
+    connect(p.filter, &QComboBox::currentIndexChanged, this,
+            [this] { guarded(this, [this] { refresh_reminders(); }); });
+    bar->addWidget(p.filter);
+    bar->addStretch(1);
+    bar->addWidget(button(
+        QStringLiteral("+ Yeni hatırlatma"), [this] { new_reminder(); }, true));
+    layout->addLayout(bar);
+
+    p.list = table(COLUMNS);
+    p.list->setObjectName(QStringLiteral("reminderList"));
+    connect(p.list, &QTableWidget::cellDoubleClicked, this,
+            [this] { guarded(this, [this] { edit_reminder(); }); });
+    layout->addWidget(p.list, 1);
+    p.more = label(QString(), QStringLiteral("subheading"));
+    p.more->setObjectName(QStringLiteral("reminderMore"));
+    p.more->hide();
+    layout->addWidget(p.more);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(button(QStringLiteral("Düzenle / Detay"), [this] { edit_reminder(); }), 0, 0);
+    grid->addWidget(
+        button(QStringLiteral("Tamamlandı / Yeniden aç"), [this] { complete_reminder(); }), 0, 1);
+    grid->addWidget(button(QStringLiteral("1 saat ertele"), [this] { snooze_reminder(1, 0); }), 0,
+                    2);
+    grid->addWidget(button(QStringLiteral("Yarın hatırlat"), [this] { snooze_reminder(0, 1); }), 0,
+                    3);
+    grid->addWidget(button(QStringLiteral("1 hafta ertele"), [this] { snooze_reminder(0, 7); }), 1,
+                    0);
+    grid->addWidget(
+        button(QStringLiteral("Özel tarihe ertele"), [this] { snooze_reminder(0, 0, true); }), 1,
+        1);
+    grid->addWidget(
+        button(QStringLiteral("Cariyi aç"),
+               [this] {
+                   open_customer(reminder_record().integer(QStringLiteral("customer_id")));
+                   refresh();
+               }),
+        1, 2);
+    grid->addWidget(
+        button(
+            QStringLiteral("Hatırlatmayı sil"), [this] { delete_reminder(); }, false, true),
+        1, 3);
+    layout->addLayout(grid);
+    p.building = false;
+    return widget;
 }
 
-void MainWindow::refresh_reminders() {}
+void MainWindow::refresh_reminders() {
+    if (!reminders_ || reminders_->building) return;
+    RemindersPage& p = *reminders_;
+    const QDateTime moment = clock::now();
+    const QString current = stamp(moment);
+    const auto filter = static_cast<Service::ReminderFilter>(p.filter->currentIndex());
+    const Service::ReminderList list = s.reminder_list(filter, current, RemindersPage::LIST_LIMIT);
 
-void MainWindow::new_reminder() {}
+    p.reminder_records.clear();
+    QList<TableRow> rows;
+    std::map<int, QColor> colours;
+    for (const Record& r : list.rows) {
+        const bool done = r.integer(QStringLiteral("done")) != 0;
+        const bool due = r.text(QStringLiteral("notify_at")) <= current;
+        const QString status = done  ? QStringLiteral("Tamamlandı")
+                               : due ? QStringLiteral("Zamanı geldi")
+                                     : QStringLiteral("Yaklaşıyor");
+        const Cell amount = r.is_null(QStringLiteral("expected_amount"))
+                                ? Cell(std::nullopt)
+                                : Cell(fmt(r.integer(QStringLiteral("expected_amount"))));
+        colours[int(rows.size())] = done ? DONE_COLOUR : due ? DUE_COLOUR : COMING_COLOUR;
+        rows.append({r[QStringLiteral("id")],
+                     {r.text(QStringLiteral("customer_title")), r.text(QStringLiteral("title")),
+                      display_date(r.text(QStringLiteral("event_at"))),
+                      display_date(r.text(QStringLiteral("notify_at"))),
+                      r.text(QStringLiteral("priority")), status, amount}});
+        p.reminder_records.emplace(r.integer(QStringLiteral("id")), r);
+    }
+    fill_table(p.list, rows, {AMOUNT_COLUMN}, colours);
+    for (int row = 0; row < p.list->rowCount(); ++row) {
+        QTableWidgetItem* title = p.list->item(row, TITLE_COLUMN);
+        const auto found = p.reminder_records.find(title->data(Qt::UserRole).toLongLong());
+        if (found != p.reminder_records.end()) title->setToolTip(tool_tip(found->second));
+    }
+    p.more->setVisible(list.more);
+    p.more->setText(QStringLiteral("Yalnızca ilk %1 hatırlatma gösteriliyor; daha fazlası var. "
+                                   "Listeyi daraltmak için başka bir süzgeç seçin.")
+                        .arg(RemindersPage::LIST_LIMIT));
+}
+
+Record MainWindow::reminder_record() {
+    const qint64 id = selected(reminders_->list).toLongLong();
+    const auto found = reminders_->reminder_records.find(id);
+    if (found == reminders_->reminder_records.end())
+        throw UserError(QStringLiteral("Önce listeden bir kayıt seçin."));
+    return found->second;
+}
+
+void MainWindow::new_reminder() {
+    ReminderDialog dialog(this, s);
+    modal::exec(dialog);
+    refresh();
+}
+
+// An automatic reminder mirrors a dated debit: its date and amount are edited on the movement.
+void MainWindow::edit_reminder() {
+    const Record reminder = reminder_record();
+    if (is_automatic(reminder)) {
+        const std::optional<Record> movement =
+            s.live_movement(reminder.integer(QStringLiteral("movement_id")));
+        if (!movement)
+            throw UserError(QStringLiteral("İlgili hareket silinmiş. Geçmiş bilgi: ") +
+                            reminder.text(QStringLiteral("description")));
+        MovementDialog dialog(this, s, movement->integer(QStringLiteral("customer_id")),
+                              movement->text(QStringLiteral("kind")), std::nullopt, *movement);
+        modal::exec(dialog);
+    } else {
+        ReminderDialog dialog(this, s, std::nullopt, reminder);
+        modal::exec(dialog);
+    }
+    refresh();
+}
+
+void MainWindow::complete_reminder() {
+    const Record reminder = reminder_record();
+    s.reminder_action(reminder.integer(QStringLiteral("id")), std::nullopt,
+                      reminder.integer(QStringLiteral("done")) == 0);
+    refresh();
+}
+
+void MainWindow::snooze_reminder(int hours, int days, bool custom) {
+    const qint64 id = reminder_record().integer(QStringLiteral("id"));
+    QString until = stamp(clock::now().addSecs(qint64(hours) * 3600).addDays(days));
+    if (custom) {
+        DatePrompt prompt(this, QStringLiteral("Hatırlatmayı ertele"), true);
+        if (modal::exec(prompt) != QDialog::Accepted) return;
+        until = iso(prompt.when);
+    }
+    s.reminder_action(id, until);
+    refresh();
+}
+
+// The reminder is taken before the question: a tick may refill the list while it is asked.
+void MainWindow::delete_reminder() {
+    const qint64 id = reminder_record().integer(QStringLiteral("id"));
+    if (!confirm(this, QStringLiteral("Bu hatırlatmayı silmek istediğinize emin misiniz?"))) return;
+    s.delete_reminder(id);
+    refresh();
+}
 
 }  // namespace zembra

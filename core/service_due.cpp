@@ -1,0 +1,154 @@
+// The reads behind the reminders page and the due notice, bounded in SQL so that a file with
+// hundreds of thousands of reminders costs only what is shown or due.
+#include "core/clock.h"
+#include "core/service.h"
+
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <iterator>
+#include <unordered_set>
+#include <vector>
+
+namespace zembra {
+namespace {
+
+// Reminders are read through the (done, notify_at) index, which also gives the list's order
+// (notify time, then id); customers of other companies are passed over on the way.
+const QString PAGE_SELECT = QStringLiteral(
+    "SELECT r.*, c.title AS customer_title, c.phone FROM reminders r "
+    "INDEXED BY idx_reminder_due CROSS JOIN customers c ON c.id=r.customer_id "
+    "WHERE c.company_id=? AND r.deleted_at IS NULL AND r.done=? ");
+const QString PAGE_ORDER = QStringLiteral(" ORDER BY r.notify_at, r.id LIMIT ?");
+
+const QString DUE_REMINDERS_SQL = QStringLiteral(
+    "SELECT r.id, r.title, r.notify_at, r.movement_id, c.title AS customer_title "
+    "FROM reminders r INDEXED BY idx_reminder_due CROSS JOIN customers c "
+    "ON c.id=r.customer_id WHERE r.done=0 AND r.notify_at<=? AND r.auto_closed=0 "
+    "AND r.deleted_at IS NULL AND c.company_id=? ORDER BY r.notify_at, r.id");
+
+const QString NEXT_NOTIFY_SQL = QStringLiteral(
+    "SELECT r.notify_at FROM reminders r INDEXED BY idx_reminder_due CROSS JOIN customers c "
+    "ON c.id=r.customer_id WHERE r.done=0 AND r.notify_at>? AND r.auto_closed=0 "
+    "AND r.deleted_at IS NULL AND c.company_id=? ORDER BY r.notify_at LIMIT 1");
+
+// The live dated movements and the movements that some reminder row points at, whatever that
+// row's state; both are read from their indexes alone, without touching the tables.
+const QString DATED_SQL = QStringLiteral(
+    "SELECT id FROM movements INDEXED BY idx_movement_due "
+    "WHERE deleted_at IS NULL AND due_date>''");
+const QString LINKED_SQL = QStringLiteral(
+    "SELECT movement_id FROM reminders INDEXED BY idx_reminder_movement "
+    "WHERE movement_id IS NOT NULL");
+// Of the movements given as a JSON array, the debits of the company.
+const QString COMPANY_DEBITS_SQL = QStringLiteral(
+    "SELECT m.id FROM json_each(?) j JOIN movements m ON m.id=j.value "
+    "JOIN customers c ON c.id=m.customer_id WHERE m.kind='Borçlandır' AND c.company_id=?");
+
+std::vector<qint64> ids(Connection& c, const QString& sql) {
+    std::vector<qint64> found;
+    c.each_row(sql, {}, [&](sqlite3_stmt* row) { found.push_back(sqlite3_column_int64(row, 0)); });
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Dated debits of the company without any linked reminder: only these can stand in the notice as
+// collections. On a file kept by this program there are none, and finding that out costs two
+// index reads and a merge.
+std::unordered_set<qint64> unlinked_debits(Connection& c, qint64 company_id) {
+    const std::vector<qint64> dated = ids(c, DATED_SQL);
+    const std::vector<qint64> linked = ids(c, LINKED_SQL);
+    std::vector<qint64> loose;
+    std::set_difference(dated.begin(), dated.end(), linked.begin(), linked.end(),
+                        std::back_inserter(loose));
+    std::unordered_set<qint64> debits;
+    if (loose.empty()) return debits;
+    QStringList texts;
+    for (const qint64 id : loose) texts << QString::number(id);
+    c.each_row(COMPANY_DEBITS_SQL, {u'[' + texts.join(u',') + u']', company_id},
+               [&](sqlite3_stmt* row) { debits.insert(sqlite3_column_int64(row, 0)); });
+    return debits;
+}
+
+QString page_condition(Service::ReminderFilter filter) {
+    using F = Service::ReminderFilter;
+    switch (filter) {
+        case F::Due:
+            return QStringLiteral("AND r.notify_at<=?");
+        case F::Upcoming:
+            return QStringLiteral("AND r.notify_at>? AND r.notify_at<=?");
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+Service::ReminderList Service::reminder_list(ReminderFilter filter, const QString& current_time,
+                                             int limit) {
+    require_user();
+    if (!company_id_ || limit <= 0) return {};
+    const QString week = QDateTime::fromString(current_time, Qt::ISODate)
+                             .addDays(7)
+                             .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    // One more than asked tells whether more exist.
+    const qint64 wanted = qint64(limit) + 1;
+    Params params = {*company_id_, filter == ReminderFilter::Done ? 1 : 0};
+    if (filter == ReminderFilter::Due) params.push_back(current_time);
+    if (filter == ReminderFilter::Upcoming) {
+        params.push_back(current_time);
+        params.push_back(week);
+    }
+    params.push_back(wanted);
+    QString sql = PAGE_SELECT + page_condition(filter) + PAGE_ORDER;
+    if (filter == ReminderFilter::All) {
+        // Open and done ones each come ordered from the index; the merge sorts two short lists.
+        sql = QStringLiteral(
+                  "SELECT * FROM (SELECT * FROM (%1) UNION ALL SELECT * FROM (%1)) "
+                  "ORDER BY notify_at, id LIMIT ?")
+                  .arg(PAGE_SELECT + PAGE_ORDER);
+        params = {*company_id_, 0, wanted, *company_id_, 1, wanted, wanted};
+    }
+    ReminderList list{db_.rows(sql, params), false};
+    if (qint64(list.rows.size()) > limit) {
+        list.rows.resize(static_cast<size_t>(limit));
+        list.more = true;
+    }
+    return list;
+}
+
+Service::DueItems Service::due_items(const QString& current_time) {
+    require_user();
+    if (!company_id_) return {};
+    Connection& c = db_.connection();
+    DueItems due;
+    due.reminders = c.rows(DUE_REMINDERS_SQL, {current_time, *company_id_});
+    due.next_notify_at = c.scalar(NEXT_NOTIFY_SQL, {current_time, *company_id_}).toString();
+
+    // The ledger scan runs only when some dated debit has no reminder to stand for it.
+    const std::unordered_set<qint64> unlinked = unlinked_debits(c, *company_id_);
+    if (unlinked.empty()) return due;
+    const QString today = current_time.left(10);
+    for (Record& item : collections()) {
+        if (!unlinked.contains(item.integer(QStringLiteral("id")))) continue;
+        if (item.text(QStringLiteral("effective_due")) > today) continue;
+        due.collections.push_back(std::move(item));
+    }
+    return due;
+}
+
+std::optional<Record> Service::live_movement(qint64 movement_id) {
+    require_user();
+    if (!company_id_) return std::nullopt;
+    return db_.one(QStringLiteral("SELECT m.* FROM movements m "
+                                  "JOIN customers c ON c.id=m.customer_id "
+                                  "WHERE m.id=? AND m.deleted_at IS NULL AND c.company_id=?"),
+                   {movement_id, *company_id_});
+}
+
+DataStamp Service::data_stamp() {
+    return zembra::data_stamp(db_.connection());
+}
+
+}  // namespace zembra

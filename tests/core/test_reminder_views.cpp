@@ -1,0 +1,91 @@
+#include "support/ledger_fixture.h"
+
+#include <QtTest>
+
+using namespace zembra;
+using zembra::testing::LedgerFixture;
+
+namespace {
+
+using Filter = Service::ReminderFilter;
+
+QStringList titles(const Records& rows) {
+    QStringList found;
+    for (const Record& row : rows) found << row.text("title");
+    return found;
+}
+
+}  // namespace
+
+class TestReminderViews : public QObject {
+    Q_OBJECT
+
+  private slots:
+    // Open and completed reminders interleave in time; a cut list still follows notify time.
+    void all_merges_open_and_done_before_cutting() {
+        LedgerFixture f;
+        const qint64 customer = f.customer("Ahmet");
+        for (int i = 0; i < 6; ++i) {
+            const QString at = QStringLiteral("2024-03-1%1T09:00:00").arg(i);
+            const qint64 id = f.service->save_reminder(customer, QString::number(i), "", at, at);
+            if (i % 2) f.service->reminder_action(id, std::nullopt, true);
+        }
+        const Service::ReminderList cut = f.service->reminder_list(Filter::All, now(), 4);
+        QCOMPARE(titles(cut.rows), QStringList({"0", "1", "2", "3"}));
+        QVERIFY(cut.more);
+        const Service::ReminderList whole = f.service->reminder_list(Filter::All, now(), 6);
+        QCOMPARE(whole.rows.size(), size_t(6));
+        QVERIFY(!whole.more);
+        QCOMPARE(titles(f.service->reminder_list(Filter::Done, now(), 10).rows),
+                 QStringList({"1", "3", "5"}));
+        QCOMPARE(whole.rows.front().text("customer_title"), QStringLiteral("Ahmet"));
+    }
+
+    void lists_stay_within_the_active_company() {
+        LedgerFixture f;
+        const qint64 mine = f.customer("Ahmet");
+        f.service->save_reminder(mine, "Benim", "", now(), now());
+        const qint64 other = f.service->save_company("İkinci");
+        f.service->set_active_company(other);
+        const qint64 theirs = f.customer("Zeynep");
+        f.service->save_reminder(theirs, "Onların", "", now(), now());
+        for (const Filter filter : {Filter::Pending, Filter::Due, Filter::All})
+            QCOMPARE(titles(f.service->reminder_list(filter, now(), 10).rows),
+                     QStringList({"Onların"}));
+        QCOMPARE(titles(f.service->due_items(now()).reminders), QStringList({"Onların"}));
+    }
+
+    // Only a dated debit of the active company without any reminder row becomes a collection.
+    void collections_only_for_debits_without_a_reminder() {
+        LedgerFixture f;
+        const qint64 customer = f.customer("Ahmet");
+        f.move(customer, "Borçlandır", 5000, "2024-03-01T10:00:00", "2024-03-05");
+        const auto raw = [&](const QString& kind, const QString& due) {
+            return f.db->transaction([&](Connection& c) {
+                return c.insert(
+                    "INSERT INTO movements(customer_id, occurred_at, kind, amount, "
+                    "due_date, user_id, created_at) VALUES(?, '2024-03-02T10:00:00', "
+                    "?, 7000, ?, ?, 'x')",
+                    {customer, kind, due, f.user_id});
+            });
+        };
+        const qint64 loose = raw("Borçlandır", "2024-03-10");
+        raw("Borçlandır", "2024-03-20");  // not due yet
+        Service::DueItems due = f.service->due_items(now());
+        QCOMPARE(due.reminders.size(), size_t(1));
+        QCOMPARE(due.collections.size(), size_t(1));
+        QCOMPARE(due.collections.front().integer("id"), loose);
+        QCOMPARE(due.collections.front().integer("remaining"), 7000);
+        QCOMPARE(due.next_notify_at, QString());
+
+        // A reminder row of any state links its debit.
+        f.db->connection().exec(
+            "INSERT INTO reminders(customer_id, title, event_at, notify_at, user_id, created_at, "
+            "movement_id, done, deleted_at) VALUES(?, 'x', 'x', 'x', ?, 'x', ?, 1, 'x')",
+            {customer, f.user_id, loose});
+        QVERIFY(f.service->due_items(now()).collections.empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReminderViews)
+#include "test_reminder_views.moc"
