@@ -3,6 +3,8 @@
 #include "core/clock.h"
 #include "core/service.h"
 
+#include <sqlite3.h>
+
 
 #include <QDateTime>
 
