@@ -36,7 +36,9 @@ QLabel* warning_of(const MainWindow& window) {
 }
 
 QString location_of(const MainWindow& window) {
-    return window.findChild<QLabel*>(QStringLiteral("backup_location"))->text();
+    for (const QLabel* each : window.findChildren<QLabel*>())
+        if (each->text().startsWith(u"Aktif yedek konumu:")) return each->text();
+    return QString();
 }
 
 // A customer with one debit, in kuruş.

@@ -34,6 +34,7 @@ CompanyDialog::CompanyDialog(QWidget* parent, Service& service,
         form()->addRow(
             label(QStringLiteral("Ana firma/defter pasif yapılamaz."), QStringLiteral("subheading")));
     }
+    resize(540, 380);
     name_->setFocus();
 }
 

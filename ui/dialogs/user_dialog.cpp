@@ -31,6 +31,7 @@ UserDialog::UserDialog(QWidget* parent, Service& service, const std::optional<Re
           label(QStringLiteral("user: cari, hareket, tahsilat, hatırlatma ve rapor. admin: "
                                "ayrıca ayarlar, kullanıcılar, yedekleme ve geri yükleme."),
                 QStringLiteral("subheading")));
+    resize(540, 440);
     username_->setFocus();
 }
 

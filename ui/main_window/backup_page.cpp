@@ -74,7 +74,6 @@ QWidget* MainWindow::build_backup() {
 
     auto* location_row = new QHBoxLayout;
     backup_->location = label(QString(), QStringLiteral("section"));
-    backup_->location->setObjectName(QStringLiteral("backup_location"));
     backup_->location->setTextInteractionFlags(Qt::TextSelectableByMouse);
     location_row->addWidget(backup_->location, 1);
     backup_->location_button =
@@ -167,6 +166,8 @@ void MainWindow::refresh_backup() {
     backup_->warning->setText(warning);
     backup_->warning->setVisible(!warning.isEmpty());
     fill_table(backup_->files, rows, {2});
+    // The names differ only at their end, in the time of writing.
+    backup_->files->resizeColumnToContents(0);
 }
 
 void MainWindow::choose_backup_folder() {

@@ -20,10 +20,13 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
 #include <QPrinterInfo>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zembra {
 namespace {
@@ -48,11 +51,23 @@ std::pair<QScrollArea*, QFormLayout*> scrolling_form(QWidget*& content) {
     return {scroll, form};
 }
 
+// A caption level with its field's text, as in the entry dialogs.
+void add_row(QFormLayout* form, const QString& caption, QWidget* field) {
+    QLineEdit one_line;
+    one_line.ensurePolished();
+    field->ensurePolished();
+    auto* text = new QLabel(caption);
+    text->setBuddy(field);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    text->setMinimumHeight(std::min(field->sizeHint().height(), one_line.sizeHint().height()));
+    form->addRow(text, field);
+}
+
 QLineEdit* text_field(QFormLayout* form, const QString& caption, const QString& value,
                       const QString& name) {
     QLineEdit* field = line(value);
     field->setObjectName(name);
-    form->addRow(caption, field);
+    add_row(form, caption, field);
     return field;
 }
 
@@ -69,7 +84,7 @@ QLineEdit* path_field(QFormLayout* form, const QString& caption, const QString& 
     layout->addWidget(field, 1);
     layout->addWidget(button(QStringLiteral("Seç"), std::move(pick)));
     layout->addWidget(button(QStringLiteral("Temizle"), std::move(clear)));
-    form->addRow(caption, row);
+    add_row(form, caption, row);
     return field;
 }
 
@@ -118,6 +133,9 @@ QWidget* MainWindow::build_settings() {
 
     p.tabs = new QTabWidget;
     p.tabs->setObjectName(QStringLiteral("settings_tabs"));
+    // Fields a user may not change look so, like the kit's disabled buttons.
+    p.tabs->setStyleSheet(QStringLiteral(
+        "QLineEdit:disabled, QComboBox:disabled { color: #a0aabc; background: #eef1f5; }"));
     {
         auto [scroll, form] = scrolling_form(p.company_form);
         p.app_name = text_field(form, QStringLiteral("İşletme görünen adı"),
@@ -159,11 +177,11 @@ QWidget* MainWindow::build_settings() {
         p.backup_dir->setToolTip(QStringLiteral("Aktif varsayılan yedek konumu: ") + in_force);
         p.backup_mode = combo(BACKUP_MODES, values.value(QStringLiteral("backup_mode")));
         p.backup_mode->setObjectName(QStringLiteral("backup_mode"));
-        form->addRow(QStringLiteral("Otomatik yedekleme"), p.backup_mode);
+        add_row(form, QStringLiteral("Otomatik yedekleme"), p.backup_mode);
         p.printer = combo(QStringList{QString()} + QPrinterInfo::availablePrinterNames(),
                           values.value(QStringLiteral("printer")));
         p.printer->setObjectName(QStringLiteral("printer"));
-        form->addRow(QStringLiteral("Varsayılan yazıcı"), p.printer);
+        add_row(form, QStringLiteral("Varsayılan yazıcı"), p.printer);
         auto* sound_row = new QWidget;
         auto* sound_layout = new QHBoxLayout(sound_row);
         sound_layout->setContentsMargins(0, 0, 0, 0);
