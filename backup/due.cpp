@@ -18,8 +18,8 @@ bool Backups::weekly_excel_due() {
     try {
         const iso_date::Moment at = iso_date::parse(last);
         const QDateTime now = clock::now();
-        const qint64 elapsed = QDateTime(at.date, at.time, Qt::UTC)
-                                   .secsTo(QDateTime(now.date(), now.time(), Qt::UTC));
+        const qint64 elapsed =
+            QDateTime(at.date, at.time, Qt::UTC).secsTo(QDateTime(now.date(), now.time(), Qt::UTC));
         return elapsed < 0 || elapsed >= WEEKLY_EXCEL_INTERVAL_DAYS * 24 * 3600;
     } catch (const UserError&) {
         return true;

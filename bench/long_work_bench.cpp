@@ -59,10 +59,11 @@ Freeze watch(const std::function<void()>& work) {
 }
 
 void print(const char* what, const Freeze& freeze, double bare_ms) {
-    std::printf("%-44s %9.1f ms  longest freeze %9.1f ms (%.3f of the work; bare backup %.1f ms, "
-                "%.2fx)\n",
-                what, freeze.total_ms, freeze.longest_gap_ms,
-                freeze.longest_gap_ms / freeze.total_ms, bare_ms, freeze.total_ms / bare_ms);
+    std::printf(
+        "%-44s %9.1f ms  longest freeze %9.1f ms (%.3f of the work; bare backup %.1f ms, "
+        "%.2fx)\n",
+        what, freeze.total_ms, freeze.longest_gap_ms, freeze.longest_gap_ms / freeze.total_ms,
+        bare_ms, freeze.total_ms / bare_ms);
 }
 
 }  // namespace
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
     });
     Service service(db);
     const qint64 admin =
-        db.connection().scalar(QStringLiteral("SELECT id FROM users WHERE role='admin' LIMIT 1"))
+        db.connection()
+            .scalar(QStringLiteral("SELECT id FROM users WHERE role='admin' LIMIT 1"))
             .toLongLong();
     service._sign_in(admin);
     Backups backups(service);

@@ -23,8 +23,7 @@ struct SignedIn : Workspace {
         service->_sign_in(admin_id);
         service->save_settings({{QStringLiteral("backup_mode"), QStringLiteral("Kapalı")},
                                 {QStringLiteral("last_excel_backup"), zembra::now()}});
-        if (role != u"admin")
-            service->_sign_in(add_user(*db, {QStringLiteral("kasiyer"), role}));
+        if (role != u"admin") service->_sign_in(add_user(*db, {QStringLiteral("kasiyer"), role}));
     }
     QString folder() const { return dir.path(); }
     QString file(const QString& name) const { return dir.filePath(name); }
@@ -33,12 +32,12 @@ struct SignedIn : Workspace {
 // Every row of every table, as one text: equal texts mean the data did not change.
 inline QString whole_state(Database& db) {
     QString state;
-    for (const Record& table : db.rows(QStringLiteral(
-             "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"))) {
+    for (const Record& table : db.rows(
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"))) {
         const QString name = table.text(QStringLiteral("name"));
         state += name + u'\n';
-        for (const Record& row : db.rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid")
-                                             .arg(name))) {
+        for (const Record& row :
+             db.rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name))) {
             for (const QVariant& value : row.values())
                 state += (value.isNull() ? QStringLiteral("<null>") : value.toString()) + u'|';
             state += u'\n';

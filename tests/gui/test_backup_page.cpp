@@ -23,7 +23,8 @@ constexpr int BACKUP = 5;
 QString status_text(const MainWindow& window) {
     QString text;
     for (const QLabel* each : window.findChildren<QLabel*>())
-        if (each->objectName() == u"subheading" && each->text().contains(u": ")) text += each->text() + u'\n';
+        if (each->objectName() == u"subheading" && each->text().contains(u": "))
+            text += each->text() + u'\n';
     return text;
 }
 
@@ -281,8 +282,9 @@ class BackupPageTest : public QObject {
                  QStringLiteral("Seçilen yedek mevcut verilerin yerini alacak. Önce mevcut "
                                 "veriler için güvenlik yedeği oluşturulacak. Devam edilsin mi?"));
         QCOMPARE(shown.last().title, QStringLiteral("Bilgi"));
-        QVERIFY(shown.last().text.startsWith("Geri yükleme tamamlandı. Yedekteki kullanıcı "
-                                             "hesabınızla yeniden giriş yapın.\nGüvenlik yedeği: "));
+        QVERIFY(
+            shown.last().text.startsWith("Geri yükleme tamamlandı. Yedekteki kullanıcı "
+                                         "hesabınızla yeniden giriş yapın.\nGüvenlik yedeği: "));
         const QString safety = shown.last().text.section(QStringLiteral("Güvenlik yedeği: "), 1);
         QVERIFY(QFileInfo::exists(safety));
         QCOMPARE(ended.size(), 1);
@@ -313,14 +315,12 @@ class BackupPageTest : public QObject {
         connect(&beat, &QTimer::timeout, [&] {
             ++beats;
             auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-            if (progress && progress->isVisible() &&
-                progress->labelText() == u"Uzun iş sürüyor…")
+            if (progress && progress->isVisible() && progress->labelText() == u"Uzun iş sürüyor…")
                 progress_shown = true;
             window.tick();
         });
         beat.start();
-        with_progress(&window, QStringLiteral("Uzun iş sürüyor…"),
-                      [] { QThread::msleep(400); });
+        with_progress(&window, QStringLiteral("Uzun iş sürüyor…"), [] { QThread::msleep(400); });
         beat.stop();
         QVERIFY2(beats >= 10, qPrintable(QString::number(beats)));
         QVERIFY(progress_shown);
@@ -353,8 +353,9 @@ class BackupPageTest : public QObject {
         QSignalSpy ended(&window, &MainWindow::ended);
         window.show();
         window.tick();
-        QVERIFY(window.findChild<QProgressBar*>("automatic_backup_progress")->isVisibleTo(&window) ||
-                !window.automatic_backups_running());
+        QVERIFY(
+            window.findChild<QProgressBar*>("automatic_backup_progress")->isVisibleTo(&window) ||
+            !window.automatic_backups_running());
         QVERIFY(click(window, "Oturumu kapat"));
         QCOMPARE(ended.size(), 1);
         QCOMPARE(ended.first().first().toInt(), RESTART_CODE);

@@ -1,11 +1,14 @@
 #include "backup/backup.h"
 #include "core/money.h"
 #include "tests/gui/page_fixture.h"
+#include "ui/banner.h"
 #include "ui/main_window/main_window.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -40,6 +43,17 @@ void save(MainWindow& window) {
     QVERIFY(click(window, QStringLiteral("Ayarları kaydet")));
 }
 
+// Records the addresses handed to the default browser instead of opening them.
+class Browser : public QObject {
+    Q_OBJECT
+  public:
+    Browser() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+    ~Browser() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    QStringList opened;
+  public slots:
+    void open(const QUrl& url) { opened.append(url.toString()); }
+};
+
 }  // namespace
 
 class SettingsPageTest : public QObject {
@@ -56,9 +70,9 @@ class SettingsPageTest : public QObject {
         QTabWidget* tabs = tabs_of(window);
         QStringList captions;
         for (int i = 0; i < tabs->count(); ++i) captions.append(tabs->tabText(i));
-        QCOMPARE(captions, (QStringList{"Firma", "Yedekleme", "Kullanıcılar",
-                                        "Firma / Defter Yönetimi", "Bakım / Audit",
-                                        "Teknik Servis Bilgileri", "Hakkında"}));
+        QCOMPARE(captions,
+                 (QStringList{"Firma", "Yedekleme", "Kullanıcılar", "Firma / Defter Yönetimi",
+                              "Bakım / Audit", "Teknik Servis Bilgileri", "Hakkında"}));
         QVERIFY(button_named(window, "Ayarları kaydet")->isEnabled());
         QPushButton* import = button_named(window, "Veri İçe Aktarma");
         QVERIFY(!import->isEnabled());
@@ -75,6 +89,12 @@ class SettingsPageTest : public QObject {
         QWidget* about = window.findChild<QWidget*>("about_tab");
         QVERIFY(about->findChildren<QLineEdit*>().isEmpty());
         QVERIFY(has_label(*about, "Ücretsiz Cari Hesap ve Veresiye Takip Yazılımı"));
+        Browser browser;
+        for (const CorporateLink& link : CORPORATE_LINKS)
+            QVERIFY(click(*about, link.caption));
+        QCOMPARE(browser.opened.size(), 2);
+        QCOMPARE(QUrl(browser.opened[0]), QUrl(CORPORATE_LINKS[0].address));
+        QCOMPARE(QUrl(browser.opened[1]), QUrl(CORPORATE_LINKS[1].address));
     }
 
     void non_administrator_sees_the_page_read_only() {
@@ -173,13 +193,18 @@ class SettingsPageTest : public QObject {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("seven characters")
-            << "currency" << "ABCDEFG" << "Para birimi en fazla 6 karakter olmalı.";
-        QTest::newRow("no currency")
-            << "currency" << "   " << "İşletme görünen adı, firma adı ve para birimi boş olamaz.";
+        QTest::newRow("seven characters") << "currency"
+                                          << "ABCDEFG"
+                                          << "Para birimi en fazla 6 karakter olmalı.";
+        QTest::newRow("no currency") << "currency"
+                                     << "   "
+                                     << "İşletme görünen adı, firma adı ve para birimi boş olamaz.";
         QTest::newRow("no display name")
-            << "app_name" << "" << "İşletme görünen adı, firma adı ve para birimi boş olamaz.";
-        QTest::newRow("no company") << "company" << " "
+            << "app_name"
+            << ""
+            << "İşletme görünen adı, firma adı ve para birimi boş olamaz.";
+        QTest::newRow("no company") << "company"
+                                    << " "
                                     << "İşletme görünen adı, firma adı ve para birimi boş olamaz.";
     }
     void currency_and_required_fields() {
@@ -357,7 +382,8 @@ class SettingsPageTest : public QObject {
         data.db->transaction([](Connection& c) {
             for (int i = 0; i < 1005; ++i)
                 _audit_row(c, std::nullopt, QStringLiteral("Deneme %1").arg(i),
-                           QStringLiteral("customers"), i % 2 ? std::optional<qint64>(i) : std::nullopt,
+                           QStringLiteral("customers"),
+                           i % 2 ? std::optional<qint64>(i) : std::nullopt,
                            Json(QStringLiteral("ayrıntı %1").arg(i)));
         });
         MainWindow window(*data.service);

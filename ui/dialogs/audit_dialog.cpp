@@ -29,11 +29,11 @@ AuditDialog::AuditDialog(QWidget* parent, Database& db) : QDialog(parent) {
 
     // A row whose user was removed, or that was written before anybody signed in, is the
     // system's own.
-    const Records audit = db.rows(
-        QStringLiteral("SELECT a.at, u.username, a.action, a.entity, a.entity_id, a.detail "
-                       "FROM audit a LEFT JOIN users u ON u.id = a.user_id "
-                       "ORDER BY a.id DESC LIMIT ?"),
-        {MAX_ROWS});
+    const Records audit =
+        db.rows(QStringLiteral("SELECT a.at, u.username, a.action, a.entity, a.entity_id, a.detail "
+                               "FROM audit a LEFT JOIN users u ON u.id = a.user_id "
+                               "ORDER BY a.id DESC LIMIT ?"),
+                {MAX_ROWS});
     QList<TableRow> rows;
     rows.reserve(audit.size());
     for (const Record& row : audit) {

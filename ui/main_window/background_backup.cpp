@@ -48,8 +48,8 @@ AutomaticBackupRun::AutomaticBackupRun(const QString& data_file, qint64 user_id,
     : QObject(parent) {
     outcome_.daily_ran = daily;
     outcome_.weekly_ran = weekly;
-    thread_.reset(QThread::create(
-        [this, data_file, user_id] { run(data_file, user_id, outcome_); }));
+    thread_.reset(
+        QThread::create([this, data_file, user_id] { run(data_file, user_id, outcome_); }));
     connect(thread_.get(), &QThread::finished, this, &AutomaticBackupRun::finished,
             Qt::QueuedConnection);
     thread_->start(QThread::LowPriority);

@@ -42,15 +42,14 @@ bool list_files(const QString& folder, const QString& extension, QList<TableRow>
     const QDir dir(folder);
     if (!QFileInfo(folder).isReadable()) return false;
     QFileInfoList files = dir.entryInfoList({QStringLiteral("*") + extension}, QDir::Files);
-    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        return a.fileName() > b.fileName();
-    });
+    std::sort(files.begin(), files.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() > b.fileName(); });
     for (const QFileInfo& file : files) {
         const qint64 kilobytes = std::llround(static_cast<double>(file.size()) / 1024.0);
-        rows.append({file.absoluteFilePath(),
-                     {file.fileName(),
-                      file.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
-                      SortValue{QString::number(kilobytes) + QStringLiteral(" KB"), kilobytes}}});
+        rows.append(
+            {file.absoluteFilePath(),
+             {file.fileName(), file.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+              SortValue{QString::number(kilobytes) + QStringLiteral(" KB"), kilobytes}}});
     }
     return true;
 }
@@ -94,7 +93,8 @@ QWidget* MainWindow::build_backup() {
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* action :
-         {button(QStringLiteral("Şimdi yedekle"), [this] { backup_now(); }, true),
+         {button(
+              QStringLiteral("Şimdi yedekle"), [this] { backup_now(); }, true),
           button(QStringLiteral("Şimdi Excel Yedeği Al"), [this] { excel_backup_now(); }),
           button(QStringLiteral("Yedeği geri yükle"), [this] { restore_backup(); }),
           button(QStringLiteral("Yedek Klasörünü Aç"), [this] { open_backup_folder(); })}) {
@@ -104,8 +104,8 @@ QWidget* MainWindow::build_backup() {
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    backup_->files = table({QStringLiteral("Yedek dosyası"), QStringLiteral("Tarih"),
-                            QStringLiteral("Boyut")});
+    backup_->files =
+        table({QStringLiteral("Yedek dosyası"), QStringLiteral("Tarih"), QStringLiteral("Boyut")});
     backup_->files->setObjectName(QStringLiteral("backup_files"));
     layout->addWidget(backup_->files, 1);
     layout->addWidget(label(QStringLiteral("Geri yüklemeden önce bütünlük doğrulanır ve mevcut "
@@ -133,25 +133,23 @@ void MainWindow::refresh_backup() {
                                                        : QStringLiteral("Konumu Değiştir"));
 
     const QString excel = backups.excel_folder();
-    backup_->database_status->setText(
-        QStringList{QStringLiteral("Son otomatik DB yedeği: ") +
-                        display_date(settings.value(QStringLiteral("last_backup"))),
-                    QStringLiteral("Son yedek dosyası: ") + last_file_line(settings),
-                    QStringLiteral("Otomatik yedekleme: ") +
-                        settings.value(QStringLiteral("backup_mode")),
-                    QStringLiteral("Otomatik DB: %1 / %2")
-                        .arg(count_matching(folder, AUTO_DB_PREFIX + QStringLiteral("_*.backup")))
-                        .arg(MAX_AUTO_DB_BACKUPS)}
-            .join(u'\n'));
+    backup_->database_status->setText(QStringList{
+        QStringLiteral("Son otomatik DB yedeği: ") +
+            display_date(settings.value(QStringLiteral("last_backup"))),
+        QStringLiteral("Son yedek dosyası: ") + last_file_line(settings),
+        QStringLiteral("Otomatik yedekleme: ") + settings.value(QStringLiteral("backup_mode")),
+        QStringLiteral("Otomatik DB: %1 / %2")
+            .arg(count_matching(folder, AUTO_DB_PREFIX + QStringLiteral("_*.backup")))
+            .arg(MAX_AUTO_DB_BACKUPS)}
+                                          .join(u'\n'));
     const QString last_excel = settings.value(QStringLiteral("last_excel_backup"));
-    backup_->excel_status->setText(
-        QStringList{QStringLiteral("Son haftalık Excel yedeği: ") +
-                        (last_excel.isEmpty() ? QStringLiteral("Henüz yedek yok")
-                                              : display_date(last_excel)),
-                    QStringLiteral("Haftalık Excel: %1 / %2")
-                        .arg(count_matching(excel, AUTO_EXCEL_PREFIX + QStringLiteral("_*.xlsx")))
-                        .arg(MAX_AUTO_EXCEL_BACKUPS)}
-            .join(u'\n'));
+    backup_->excel_status->setText(QStringList{
+        QStringLiteral("Son haftalık Excel yedeği: ") +
+            (last_excel.isEmpty() ? QStringLiteral("Henüz yedek yok") : display_date(last_excel)),
+        QStringLiteral("Haftalık Excel: %1 / %2")
+            .arg(count_matching(excel, AUTO_EXCEL_PREFIX + QStringLiteral("_*.xlsx")))
+            .arg(MAX_AUTO_EXCEL_BACKUPS)}
+                                       .join(u'\n'));
 
     QString warning = settings.value(QStringLiteral("backup_warning"));
     const bool exists = QFileInfo(folder).isDir();
@@ -203,12 +201,11 @@ void MainWindow::excel_backup_now() {
 
 void MainWindow::restore_backup() {
     s.admin();
-    const QString source = modal::open_file_name(
-        this, QStringLiteral("Yedek seç"), backups.folder(),
-        QStringLiteral("ZEMBRA yedeği (*.backup);;SQLite (*.sqlite3)"));
+    const QString source =
+        modal::open_file_name(this, QStringLiteral("Yedek seç"), backups.folder(),
+                              QStringLiteral("ZEMBRA yedeği (*.backup);;SQLite (*.sqlite3)"));
     if (source.isEmpty()) return;
-    with_progress(this, QStringLiteral("Yedek doğrulanıyor…"),
-                  [&] { backups.validate(source); });
+    with_progress(this, QStringLiteral("Yedek doğrulanıyor…"), [&] { backups.validate(source); });
     if (!confirm(this, QStringLiteral("Seçilen yedek mevcut verilerin yerini alacak. Önce mevcut "
                                       "veriler için güvenlik yedeği oluşturulacak. Devam "
                                       "edilsin mi?")))

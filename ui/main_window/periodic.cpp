@@ -6,8 +6,8 @@
 #include "ui/long_work.h"
 #include "ui/main_window/backup_page.h"
 #include "ui/main_window/main_window.h"
-#include "ui/widgets.h"
 #include "ui/modal.h"
+#include "ui/widgets.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +41,7 @@ QString message_of(const std::exception_ptr& failure) {
 
 void MainWindow::tick() {
     // A restore or a manual backup may be using the window's connection on its own thread.
-    if (!s.user() || restored || long_work_running(this)) return;
+    if (long_work_running(this) || restored || !s.user()) return;
     refresh_on_tick();
     start_automatic_backups();
     open_pending_reminder();
@@ -117,7 +117,8 @@ void MainWindow::take_daily_backup() {
         return;
     }
     if (!outcome.daily_file) return;
-    statusBar()->showMessage(QStringLiteral("Otomatik yedek alındı: ") + *outcome.daily_file, 20000);
+    statusBar()->showMessage(QStringLiteral("Otomatik yedek alındı: ") + *outcome.daily_file,
+                             20000);
     if (!outcome.daily_warning.isEmpty())
         warn(QStringLiteral("Yerel güvenlik yedeği alındı"), outcome.daily_warning);
 }
@@ -133,9 +134,8 @@ void MainWindow::take_weekly_excel_backup() {
         return;
     }
     if (outcome.excel_file)
-        statusBar()->showMessage(QStringLiteral("Haftalık Excel yedeği alındı: ") +
-                                     *outcome.excel_file,
-                                 20000);
+        statusBar()->showMessage(
+            QStringLiteral("Haftalık Excel yedeği alındı: ") + *outcome.excel_file, 20000);
 }
 
 // Only the marker's presence matters; its content belongs to the agent and is never read.

@@ -24,9 +24,9 @@ bool is_admin(const Service& s) {
 void MainWindow::refresh_users() {
     if (!settings_ || !is_admin(s)) return;
     QList<TableRow> rows;
-    for (const Record& user : s.db().rows(
-             QStringLiteral("SELECT id, username, role, active, must_change FROM users "
-                            "ORDER BY username COLLATE NOCASE, id"))) {
+    for (const Record& user :
+         s.db().rows(QStringLiteral("SELECT id, username, role, active, must_change FROM users "
+                                    "ORDER BY username COLLATE NOCASE, id"))) {
         rows.append({user.integer(QStringLiteral("id")),
                      {user.text(QStringLiteral("username")),
                       user.text(QStringLiteral("role")) == u"admin" ? QStringLiteral("Yönetici")
@@ -110,9 +110,8 @@ void MainWindow::clear_demo() {
                                       "silinecek. Önce otomatik güvenlik yedeği alınacak. Devam "
                                       "edilsin mi?")))
         return;
-    with_progress(this, QStringLiteral("Güvenlik yedeği alınıyor…"), [this] {
-        backups.create(std::nullopt, QStringLiteral("DEMO_TEMIZLIK_ONCESI"));
-    });
+    with_progress(this, QStringLiteral("Güvenlik yedeği alınıyor…"),
+                  [this] { backups.create(std::nullopt, QStringLiteral("DEMO_TEMIZLIK_ONCESI")); });
     s.clear_demo();
     info(this, QStringLiteral("Demo kayıtları temizlendi."));
 }

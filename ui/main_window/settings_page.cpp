@@ -103,8 +103,7 @@ QString store_logo(const QString& source, const QString& assets) {
         throw UserError(QStringLiteral("Görsel en fazla 10 MB olabilir."));
     QImage image;
     if (!image.load(source) || image.isNull()) throw UserError(QStringLiteral("Görsel okunamadı."));
-    const QImage scaled =
-        image.scaled(1600, 800, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled = image.scaled(1600, 800, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const QString target = QDir(assets).filePath(logo_name());
     if (!QDir().mkpath(assets) || !scaled.save(target, "PNG"))
         throw UserError(QStringLiteral("Görsel kaydedilemedi."));
@@ -138,9 +137,9 @@ QWidget* MainWindow::build_settings() {
         "QLineEdit:disabled, QComboBox:disabled { color: #a0aabc; background: #eef1f5; }"));
     {
         auto [scroll, form] = scrolling_form(p.company_form);
-        p.app_name = text_field(form, QStringLiteral("İşletme görünen adı"),
-                                values.value(QStringLiteral("app_name")),
-                                QStringLiteral("app_name"));
+        p.app_name =
+            text_field(form, QStringLiteral("İşletme görünen adı"),
+                       values.value(QStringLiteral("app_name")), QStringLiteral("app_name"));
         p.company = text_field(form, QStringLiteral("Firma adı"),
                                values.value(QStringLiteral("company")), QStringLiteral("company"));
         p.address = text_field(form, QStringLiteral("Adres"),
@@ -151,9 +150,9 @@ QWidget* MainWindow::build_settings() {
                              QStringLiteral("email"));
         p.tax = text_field(form, QStringLiteral("Vergi bilgileri"),
                            values.value(QStringLiteral("tax")), QStringLiteral("tax"));
-        p.currency = text_field(form, QStringLiteral("Para birimi"),
-                                values.value(QStringLiteral("currency")),
-                                QStringLiteral("currency"));
+        p.currency =
+            text_field(form, QStringLiteral("Para birimi"),
+                       values.value(QStringLiteral("currency")), QStringLiteral("currency"));
         p.logo = path_field(
             form, QStringLiteral("Firma logosu"), values.value(QStringLiteral("logo")),
             QStringLiteral("logo"), [this] { pick_setting(QStringLiteral("logo")); },
@@ -190,7 +189,8 @@ QWidget* MainWindow::build_settings() {
         p.reminder_sound->setChecked(values.value(QStringLiteral("reminder_sound_enabled")) ==
                                      u"1");
         sound_layout->addWidget(p.reminder_sound);
-        sound_layout->addWidget(button(QStringLiteral("Sesi Test Et"), [] { play_reminder_sound(); }));
+        sound_layout->addWidget(
+            button(QStringLiteral("Sesi Test Et"), [] { play_reminder_sound(); }));
         sound_layout->addStretch(1);
         form->addRow(sound_row);
         form->addRow(label(QStringLiteral("Günlük yedek: uygulama açıldığında ve açıkken kontrol "
@@ -215,7 +215,8 @@ QWidget* MainWindow::build_settings() {
         modal::exec(dialog);
     }));
     bottom->addStretch(1);
-    p.save_button = button(QStringLiteral("Ayarları kaydet"), [this] { save_settings(); }, true);
+    p.save_button = button(
+        QStringLiteral("Ayarları kaydet"), [this] { save_settings(); }, true);
     p.save_button->setEnabled(admin);
     bottom->addWidget(p.save_button);
     layout->addLayout(bottom);
@@ -226,8 +227,8 @@ QWidget* MainWindow::build_settings() {
 
 void MainWindow::pick_setting(const QString& key) {
     if (key == u"backup_dir") {
-        const QString chosen = modal::existing_folder(
-            this, QStringLiteral("Yedekleme klasörü seç"), settings_->backup_dir->text());
+        const QString chosen = modal::existing_folder(this, QStringLiteral("Yedekleme klasörü seç"),
+                                                      settings_->backup_dir->text());
         if (!chosen.isEmpty()) settings_->backup_dir->setText(QDir::toNativeSeparators(chosen));
         return;
     }
@@ -276,20 +277,21 @@ void MainWindow::save_settings() {
     // one's details first.
     if (p.shown_company != s.company_id()) {
         reload_company_fields();
-        throw UserError(QStringLiteral("Aktif firma değişti; firma bilgileri yeniden yüklendi. "
-                                       "Kontrol edip yeniden kaydedin."));
+        throw UserError(
+            QStringLiteral("Aktif firma değişti; firma bilgileri yeniden yüklendi. "
+                           "Kontrol edip yeniden kaydedin."));
     }
     SettingValues values;
     for (const auto& [key, field] :
          std::initializer_list<std::pair<const char*, QLineEdit*>>{{"app_name", p.app_name},
-                                                                  {"company", p.company},
-                                                                  {"address", p.address},
-                                                                  {"phone", p.phone},
-                                                                  {"email", p.email},
-                                                                  {"tax", p.tax},
-                                                                  {"currency", p.currency},
-                                                                  {"logo", p.logo},
-                                                                  {"backup_dir", p.backup_dir}})
+                                                                   {"company", p.company},
+                                                                   {"address", p.address},
+                                                                   {"phone", p.phone},
+                                                                   {"email", p.email},
+                                                                   {"tax", p.tax},
+                                                                   {"currency", p.currency},
+                                                                   {"logo", p.logo},
+                                                                   {"backup_dir", p.backup_dir}})
         values.emplace_back(QString::fromUtf8(key), field->text().trimmed());
     values.emplace_back(QStringLiteral("backup_mode"), p.backup_mode->currentText());
     values.emplace_back(QStringLiteral("printer"), p.printer->currentText());

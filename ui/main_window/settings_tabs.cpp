@@ -38,10 +38,9 @@ QWidget* users_tab(MainWindow& window, SettingsPage& page, bool admin) {
                         QStringLiteral("Durum"), QStringLiteral("PIN değişimi")});
     page.users->setObjectName(QStringLiteral("users"));
     layout->addWidget(page.users, 1);
-    layout->addLayout(
-        button_row({button(QStringLiteral("Kullanıcı ekle"), [&window] { window.new_user(); }),
-                    button(QStringLiteral("Düzenle / PIN sıfırla"),
-                           [&window] { window.edit_user(); })}));
+    layout->addLayout(button_row(
+        {button(QStringLiteral("Kullanıcı ekle"), [&window] { window.new_user(); }),
+         button(QStringLiteral("Düzenle / PIN sıfırla"), [&window] { window.edit_user(); })}));
     tab->setEnabled(admin);
     return tab;
 }
