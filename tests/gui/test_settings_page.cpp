@@ -8,12 +8,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QUrl>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QUrl>
 
 using namespace gui_test;
 using namespace page_test;
@@ -90,8 +90,7 @@ class SettingsPageTest : public QObject {
         QVERIFY(about->findChildren<QLineEdit*>().isEmpty());
         QVERIFY(has_label(*about, "Ücretsiz Cari Hesap ve Veresiye Takip Yazılımı"));
         Browser browser;
-        for (const CorporateLink& link : CORPORATE_LINKS)
-            QVERIFY(click(*about, link.caption));
+        for (const CorporateLink& link : CORPORATE_LINKS) QVERIFY(click(*about, link.caption));
         QCOMPARE(browser.opened.size(), 2);
         QCOMPARE(QUrl(browser.opened[0]), QUrl(CORPORATE_LINKS[0].address));
         QCOMPARE(QUrl(browser.opened[1]), QUrl(CORPORATE_LINKS[1].address));
@@ -375,6 +374,31 @@ class SettingsPageTest : public QObject {
         QCOMPARE(whole_state(*data.db), before);
         QCOMPARE(named(window, "company")->text(), QStringLiteral("Şube Defteri"));
         QCOMPARE(named(window, "phone")->text(), QString());
+    }
+
+    // The session would go on writing into a book the switcher no longer shows.
+    void company_in_use_cannot_be_made_passive() {
+        SignedIn data;
+        const qint64 branch = data.service->save_company("Şube Defteri");
+        data.service->set_active_company(branch);
+        MainWindow window(*data.service);
+        window.navigate(SETTINGS);
+        QTableWidget* companies = list(window, "companies");
+        select_row(companies, 1);
+        QCOMPARE(companies->item(1, 0)->data(Qt::UserRole).toLongLong(), branch);
+        const QString before = whole_state(*data.db);
+        modal::set_next_responder([](QDialog& dialog) {
+            auto* active = dialog.findChild<QCheckBox*>();
+            QVERIFY(active->isEnabled());
+            tick(active);
+            QVERIFY(!active->isChecked());
+            click(dialog, "Kaydet");
+        });
+        QVERIFY(click(window, "Düzenle"));
+        const QStringList refused = warnings();
+        QCOMPARE(refused.size(), 1);
+        QVERIFY(refused.first().startsWith("Kullanımdaki firma/defter pasif yapılamaz."));
+        QCOMPARE(whole_state(*data.db), before);
     }
 
     void audit_view_lists_the_newest_thousand() {
