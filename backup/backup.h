@@ -45,6 +45,12 @@ class Backups {
     QString create_excel(bool automatic);
     std::optional<QString> weekly_excel();
 
+    // Cheap checks, a settings read each, of whether `daily` or `weekly_excel` would write a
+    // copy now; a caller that runs the copy elsewhere asks first. A time in the future
+    // counts as due.
+    bool daily_due();
+    bool weekly_excel_due();
+
     // Warning of the last `create`: set when the copy went to the fallback folder.
     const QString& last_warning() const { return last_warning_; }
 

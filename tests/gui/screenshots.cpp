@@ -3,10 +3,15 @@
 // gui_screenshots OUTPUT_FOLDER
 #include "tests/gui/gui_fixture.h"
 #include "ui/dialogs/dialogs.h"
+#include "backup/backup.h"
+#include "ui/dialogs/audit_dialog.h"
+#include "ui/dialogs/company_dialog.h"
+#include "ui/dialogs/user_dialog.h"
 #include "ui/main_window/main_window.h"
 
 #include "core/clock.h"
 #include "core/service.h"
+#include <QTabWidget>
 
 #include <QApplication>
 #include <QComboBox>
@@ -157,5 +162,37 @@ int main(int argc, char** argv) {
         reminders.tick();
         saved &= reminders.notice && save(*reminders.notice, folder, QStringLiteral("due_notice"));
     }
+    // Each tab of the settings page, then its forms and the audit view.
+    window.navigate(6);
+    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("settings_tabs"));
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        saved &= save(window, folder, QStringLiteral("settings_tab_%1").arg(tab));
+    }
+    UserDialog new_user(nullptr, *data.service);
+    saved &= save(new_user, folder, QStringLiteral("user_dialog"));
+    CompanyDialog main_company(nullptr, *data.service, data.service->companies().front());
+    saved &= save(main_company, folder, QStringLiteral("company_dialog_main"));
+    CompanyDialog new_company(nullptr, *data.service);
+    saved &= save(new_company, folder, QStringLiteral("company_dialog_new"));
+    AuditDialog audit(nullptr, *data.db);
+    saved &= save(audit, folder, QStringLiteral("audit_dialog"));
+
+    // The backup page with a few copies listed.
+    Backups copies(*data.service);
+    copies.create();
+    copies.create(std::nullopt, AUTO_DB_PREFIX, true);
+    copies.create_excel(false);
+    window.navigate(5);
+    saved &= save(window, folder, QStringLiteral("backup_page"));
+
+    // A user who is not an administrator sees the settings read-only.
+    data.service->_sign_in(
+        add_user(*data.db, {QStringLiteral("kasiyer"), QStringLiteral("user")}));
+    MainWindow user_window(*data.service);
+    user_window.navigate(6);
+    saved &= save(user_window, folder, QStringLiteral("settings_user"));
+    user_window.navigate(5);
+    saved &= save(user_window, folder, QStringLiteral("backup_page_user"));
     return saved ? 0 : 1;
 }

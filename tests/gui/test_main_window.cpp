@@ -226,14 +226,17 @@ class MainWindowTest : public QObject {
             return count;
         };
         window.tick();
+        window.finish_automatic_backups();
         QCOMPARE(failures(), 1);
         for (int minute = 1; minute < 30; ++minute) {
             time.advance_seconds(60);
             window.tick();
+            window.finish_automatic_backups();
         }
         QCOMPARE(failures(), 0);
         time.advance_seconds(60);
         window.tick();
+        window.finish_automatic_backups();
         QCOMPARE(failures(), 1);
         QVERIFY(
             window.statusBar()->currentMessage().startsWith("Haftalık Excel yedeği alınamadı: "));
@@ -247,6 +250,7 @@ class MainWindowTest : public QObject {
         data.service->save_settings({{"last_excel_backup", "2024-03-05T09:00:00"}});
         MainWindow window(*data.service);
         window.tick();
+        window.finish_automatic_backups();
         const auto shown = modal::take_shown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().kind, modal::Kind::Warning);
@@ -268,7 +272,7 @@ class MainWindowTest : public QObject {
         QVERIFY(data.automatic_backups().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(data.automatic_backups().size(), 1, 5000);
         QVERIFY(elapsed.elapsed() >= 700);
-        QVERIFY(window.statusBar()->currentMessage().startsWith("Otomatik yedek alındı: "));
+        QTRY_VERIFY(window.statusBar()->currentMessage().startsWith("Otomatik yedek alındı: "));
         window.restored = true;
         window.close();
     }

@@ -1,27 +1,235 @@
-// The backup page ("Yedekleme"): not built yet, its slot holds only the page frame.
+// The backup page ("Yedekleme"): where backups go, their state and files, the manual copies
+// and the restore.
 #include "ui/main_window/backup_page.h"
 
+#include "core/error.h"
+#include "core/service.h"
+#include "ui/long_work.h"
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/settings_page.h"
+#include "ui/modal.h"
+#include "ui/widgets.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zembra {
 namespace {
 
-QWidget* frame_only(const QString& title, const QString& subtitle) {
-    auto [widget, layout] = MainWindow::page(title, subtitle);
-    layout->addStretch(1);
-    return widget;
+const QString FOLDER_GONE = QStringLiteral(
+    "Seçilen disk / klasör bulunamadı. Yedek alırken yerel güvenlik konumu kullanılacak.");
+const QString FOLDER_UNREADABLE = QStringLiteral(
+    "Yedek klasörü okunamıyor. Disk bağlantısını ve erişim izinlerini kontrol edin.");
+
+int count_matching(const QString& folder, const QString& pattern) {
+    return static_cast<int>(QDir(folder).entryList({pattern}, QDir::Files).size());
+}
+
+// The files of one folder with the extension, newest name first; false when the folder
+// cannot be read.
+bool list_files(const QString& folder, const QString& extension, QList<TableRow>& rows) {
+    const QDir dir(folder);
+    if (!QFileInfo(folder).isReadable()) return false;
+    QFileInfoList files = dir.entryInfoList({QStringLiteral("*") + extension}, QDir::Files);
+    std::sort(files.begin(), files.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() > b.fileName(); });
+    for (const QFileInfo& file : files) {
+        const qint64 kilobytes = std::llround(static_cast<double>(file.size()) / 1024.0);
+        rows.append(
+            {file.absoluteFilePath(),
+             {file.fileName(), file.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+              SortValue{QString::number(kilobytes) + QStringLiteral(" KB"), kilobytes}}});
+    }
+    return true;
+}
+
+QString last_file_line(const Settings& settings) {
+    const QString file = settings.value(QStringLiteral("last_backup_file"));
+    if (!file.isEmpty()) return QFileInfo(file).fileName();
+    if (!settings.value(QStringLiteral("last_backup")).isEmpty())
+        return QStringLiteral("Önceki sürümde dosya adı kaydedilmemiş");
+    return QStringLiteral("Henüz yedek yok");
 }
 
 }  // namespace
 
 QWidget* MainWindow::build_backup() {
-    return frame_only(QStringLiteral("Yedekleme"),
-                      QStringLiteral("Verilerinizi başka bir disk veya USB klasörüne düzenli "
-                                     "olarak yedekleyin."));
+    backup_ = std::make_unique<BackupPage>();
+    auto [widget, layout] =
+        page(QStringLiteral("Yedekleme"), QStringLiteral("Verilerinizi başka bir disk veya USB "
+                                                         "klasörüne düzenli olarak yedekleyin."));
+    const bool admin = s.user() && s.user()->text(QStringLiteral("role")) == u"admin";
+
+    auto* location_row = new QHBoxLayout;
+    backup_->location = label(QString(), QStringLiteral("section"));
+    backup_->location->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    location_row->addWidget(backup_->location, 1);
+    backup_->location_button =
+        button(QStringLiteral("Yedek Konumu Seç"), [this] { choose_backup_folder(); });
+    backup_->location_button->setEnabled(admin);
+    location_row->addWidget(backup_->location_button, 0, Qt::AlignTop);
+    layout->addLayout(location_row);
+
+    backup_->database_status = label(QString(), QStringLiteral("subheading"));
+    backup_->excel_status = label(QString(), QStringLiteral("subheading"));
+    backup_->warning = label(QString());
+    backup_->warning->setObjectName(QStringLiteral("backup_warning"));
+    backup_->warning->setStyleSheet(QStringLiteral("color: #a07626;"));
+    backup_->warning->hide();
+    layout->addWidget(backup_->database_status);
+    layout->addWidget(backup_->excel_status);
+    layout->addWidget(backup_->warning);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* action :
+         {button(
+              QStringLiteral("Şimdi yedekle"), [this] { backup_now(); }, true),
+          button(QStringLiteral("Şimdi Excel Yedeği Al"), [this] { excel_backup_now(); }),
+          button(QStringLiteral("Yedeği geri yükle"), [this] { restore_backup(); }),
+          button(QStringLiteral("Yedek Klasörünü Aç"), [this] { open_backup_folder(); })}) {
+        action->setEnabled(admin);
+        buttons->addWidget(action);
+    }
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    backup_->files =
+        table({QStringLiteral("Yedek dosyası"), QStringLiteral("Tarih"), QStringLiteral("Boyut")});
+    backup_->files->setObjectName(QStringLiteral("backup_files"));
+    layout->addWidget(backup_->files, 1);
+    layout->addWidget(label(QStringLiteral("Geri yüklemeden önce bütünlük doğrulanır ve mevcut "
+                                           "verilerin güvenlik yedeği alınır. İşlem sonrası "
+                                           "yeniden giriş gerekir. Otomatik yedekleme "
+                                           "seçenekleri Ayarlar → Yedekleme bölümündedir."),
+                            QStringLiteral("subheading")));
+
+    backup_->automatic_progress = new QProgressBar;
+    backup_->automatic_progress->setObjectName(QStringLiteral("automatic_backup_progress"));
+    backup_->automatic_progress->setRange(0, 0);
+    backup_->automatic_progress->setMaximumWidth(160);
+    backup_->automatic_progress->setTextVisible(false);
+    statusBar()->addPermanentWidget(backup_->automatic_progress);
+    backup_->automatic_progress->hide();
+    return widget;
 }
 
-void MainWindow::refresh_backup() {}
+void MainWindow::refresh_backup() {
+    const Settings settings = s.settings();
+    const QString folder = backups.folder();
+    const QString chosen = settings.value(QStringLiteral("backup_dir"));
+    backup_->location->setText(QStringLiteral("Aktif yedek konumu:\n") + folder);
+    backup_->location_button->setText(chosen.isEmpty() ? QStringLiteral("Yedek Konumu Seç")
+                                                       : QStringLiteral("Konumu Değiştir"));
+
+    const QString excel = backups.excel_folder();
+    backup_->database_status->setText(QStringList{
+        QStringLiteral("Son otomatik DB yedeği: ") +
+            display_date(settings.value(QStringLiteral("last_backup"))),
+        QStringLiteral("Son yedek dosyası: ") + last_file_line(settings),
+        QStringLiteral("Otomatik yedekleme: ") + settings.value(QStringLiteral("backup_mode")),
+        QStringLiteral("Otomatik DB: %1 / %2")
+            .arg(count_matching(folder, AUTO_DB_PREFIX + QStringLiteral("_*.backup")))
+            .arg(MAX_AUTO_DB_BACKUPS)}
+                                          .join(u'\n'));
+    const QString last_excel = settings.value(QStringLiteral("last_excel_backup"));
+    backup_->excel_status->setText(QStringList{
+        QStringLiteral("Son haftalık Excel yedeği: ") +
+            (last_excel.isEmpty() ? QStringLiteral("Henüz yedek yok") : display_date(last_excel)),
+        QStringLiteral("Haftalık Excel: %1 / %2")
+            .arg(count_matching(excel, AUTO_EXCEL_PREFIX + QStringLiteral("_*.xlsx")))
+            .arg(MAX_AUTO_EXCEL_BACKUPS)}
+                                       .join(u'\n'));
+
+    QString warning = settings.value(QStringLiteral("backup_warning"));
+    const bool exists = QFileInfo(folder).isDir();
+    if (!exists && !chosen.isEmpty() && warning.isEmpty()) warning = FOLDER_GONE;
+    QList<TableRow> rows;
+    if (exists) {
+        bool readable = list_files(folder, QStringLiteral(".backup"), rows);
+        if (readable && QFileInfo(excel).isDir())
+            readable = list_files(excel, QStringLiteral(".xlsx"), rows);
+        if (!readable && warning.isEmpty()) warning = FOLDER_UNREADABLE;
+    }
+    backup_->warning->setText(warning);
+    backup_->warning->setVisible(!warning.isEmpty());
+    fill_table(backup_->files, rows, {2});
+    // The names differ only at their end, in the time of writing.
+    backup_->files->resizeColumnToContents(0);
+}
+
+void MainWindow::choose_backup_folder() {
+    const QString chosen =
+        modal::existing_folder(this, QStringLiteral("Yedek Konumu Seç"), backups.folder());
+    if (chosen.isEmpty()) return;
+    backups.set_folder(chosen);
+    const QString stored = s.settings().value(QStringLiteral("backup_dir"));
+    if (settings_ && settings_->backup_dir) settings_->backup_dir->setText(stored);
+    refresh_backup();
+}
+
+void MainWindow::backup_now() {
+    s.admin();
+    QString written;
+    with_progress(this, QStringLiteral("Veritabanı yedeği alınıyor…"),
+                  [&] { written = backups.create(); });
+    refresh_backup();
+    if (!backups.last_warning().isEmpty())
+        warn(QStringLiteral("Yerel güvenlik yedeği alındı"), backups.last_warning());
+    else
+        info(this, QStringLiteral("Yedek başarıyla oluşturuldu:\n") + written);
+}
+
+void MainWindow::excel_backup_now() {
+    s.admin();
+    QString written;
+    with_progress(this, QStringLiteral("Excel yedeği hazırlanıyor…"),
+                  [&] { written = backups.create_excel(false); });
+    refresh_backup();
+    info(this, QStringLiteral("Excel yedeği başarıyla oluşturuldu:\n") + written);
+}
+
+void MainWindow::restore_backup() {
+    s.admin();
+    const QString source =
+        modal::open_file_name(this, QStringLiteral("Yedek seç"), backups.folder(),
+                              QStringLiteral("ZEMBRA yedeği (*.backup);;SQLite (*.sqlite3)"));
+    if (source.isEmpty()) return;
+    with_progress(this, QStringLiteral("Yedek doğrulanıyor…"), [&] { backups.validate(source); });
+    if (!confirm(this, QStringLiteral("Seçilen yedek mevcut verilerin yerini alacak. Önce mevcut "
+                                      "veriler için güvenlik yedeği oluşturulacak. Devam "
+                                      "edilsin mi?")))
+        return;
+    // An automatic copy under way reads the file that is about to be replaced.
+    finish_automatic_backups();
+    QString safety;
+    with_progress(this, QStringLiteral("Yedek geri yükleniyor…"),
+                  [&] { safety = backups.restore(source); });
+    restored = true;
+    s.sign_out();
+    info(this, QStringLiteral("Geri yükleme tamamlandı. Yedekteki kullanıcı hesabınızla yeniden "
+                              "giriş yapın.\nGüvenlik yedeği: ") +
+                   safety);
+    close();
+}
+
+void MainWindow::open_backup_folder() {
+    const QString folder = backups.folder();
+    if (!QFileInfo(folder).isDir())
+        throw UserError(QStringLiteral(
+            "Yedek klasörü bulunamadı. Disk bağlantısını kontrol edin veya yeni konum seçin."));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        throw UserError(QStringLiteral("Yedek klasörü açılamadı."));
+}
 
 }  // namespace zembra

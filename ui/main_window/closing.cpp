@@ -2,6 +2,7 @@
 #include "core/error.h"
 #include "core/log.h"
 #include "core/service.h"
+#include "ui/long_work.h"
 #include "ui/main_window/main_window.h"
 #include "ui/widgets.h"
 
@@ -22,7 +23,8 @@ bool MainWindow::take_closing_backup() {
     if (restored || !s.user() || (mode != u"Program kapanırken" && mode != u"Her ikisi"))
         return true;
     try {
-        backups.create(std::nullopt, AUTO_DB_PREFIX, true);
+        with_progress(this, QStringLiteral("Kapanış yedeği alınıyor…"),
+                      [this] { backups.create(std::nullopt, AUTO_DB_PREFIX, true); });
         if (!backups.last_warning().isEmpty())
             warn(QStringLiteral("Kapanış yedeği yerel konuma alındı"), backups.last_warning());
         return true;
@@ -35,6 +37,15 @@ bool MainWindow::take_closing_backup() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A restore or a manual backup on its way ends by itself; the window stays until then.
+    if (long_work_running(this)) {
+        logging_out = false;
+        event->ignore();
+        return;
+    }
+    // The closing backup waits for the automatic one under way: both copy the same file, and
+    // the window's data must stay open until that run has let go of it.
+    finish_automatic_backups();
     if (!take_closing_backup()) {
         logging_out = false;
         event->ignore();

@@ -101,8 +101,32 @@ class MainWindow : public QMainWindow {
     std::function<bool()> reminder_sound;
 
     // --- backup page ---
+    void choose_backup_folder();
+    void backup_now();
+    void excel_backup_now();
+    void restore_backup();
+    void open_backup_folder();
+    // The tick's automatic backups run beside the window; these start one run when a copy is
+    // due, report a finished run, and wait for a run under way (closing, a restore, tests).
+    void start_automatic_backups();
+    void report_automatic_backups();
+    void finish_automatic_backups();
+    bool automatic_backups_running() const;
 
     // --- settings page ---
+    void pick_setting(const QString& key);
+    void clear_setting(const QString& key);
+    void save_settings();
+    void new_user();
+    void edit_user();
+    void new_company();
+    void edit_company();
+    void audit_view();
+    void seed();
+    void clear_demo();
+    // Refills the company's own fields of the "Firma" tab from the active company, so that a
+    // save after a company switch never writes one company's details into another.
+    void reload_company_fields();
 
     int current_page() const;
     // The code the window ended with; absent while it is open.

@@ -3,16 +3,20 @@
 #include "core/error.h"
 #include "core/log.h"
 #include "core/service.h"
+#include "ui/long_work.h"
+#include "ui/main_window/backup_page.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/collections_page.h"
 #include "ui/main_window/overview_page.h"
 #include "ui/modal.h"
+#include "ui/widgets.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QStatusBar>
 
 namespace zembra {
@@ -26,13 +30,23 @@ QDateTime retry_time() {
     return clock::now().addSecs(MainWindow::RETRY_MINUTES * 60);
 }
 
+QString message_of(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return failure_message(error);
+    } catch (...) {
+        return QStringLiteral("Beklenmeyen bir hata oluştu.");
+    }
+}
+
 }  // namespace
 
 void MainWindow::tick() {
-    if (!s.user() || restored) return;
+    // A restore or a manual backup may be using the window's connection on its own thread.
+    if (long_work_running(this) || restored || !s.user()) return;
     refresh_on_tick();
-    if (due(backup_retry)) take_daily_backup();
-    if (due(excel_backup_retry)) take_weekly_excel_backup();
+    start_automatic_backups();
     open_pending_reminder();
     show_due_notice();
 }
@@ -59,37 +73,85 @@ void MainWindow::refresh_on_tick() {
     }
 }
 
+// The copies themselves run beside the window with a connection of their own; the window only
+// decides, by a settings read, whether one is due, and reports the outcome when the run ends.
+// One run at a time: a tick during a run leaves it alone.
+void MainWindow::start_automatic_backups() {
+    if (backup_->automatic) return;
+    const bool daily = due(backup_retry) && backups.daily_due();
+    const bool weekly = due(excel_backup_retry) && backups.weekly_excel_due();
+    if (!daily && !weekly) return;
+    backup_->automatic = std::make_unique<AutomaticBackupRun>(
+        s.db().path(), s.user()->integer(QStringLiteral("id")), daily, weekly);
+    connect(backup_->automatic.get(), &AutomaticBackupRun::finished, this,
+            [this] { guarded(this, [this] { report_automatic_backups(); }); });
+    statusBar()->showMessage(daily ? QStringLiteral("Otomatik yedek alınıyor…")
+                                   : QStringLiteral("Haftalık Excel yedeği hazırlanıyor…"));
+    backup_->automatic_progress->show();
+}
+
+bool MainWindow::automatic_backups_running() const {
+    return backup_->automatic && backup_->automatic->running();
+}
+
+void MainWindow::report_automatic_backups() {
+    std::unique_ptr<AutomaticBackupRun> run = std::move(backup_->automatic);
+    if (!run) return;
+    run->wait();
+    backup_->automatic_progress->hide();
+    statusBar()->clearMessage();
+    backup_->outcome = run->outcome();
+    // The run's own queued signal may still be on its way; the object goes once it has passed.
+    run.release()->deleteLater();
+    take_daily_backup();
+    take_weekly_excel_backup();
+    backup_->outcome.reset();
+}
+
+void MainWindow::finish_automatic_backups() {
+    if (!backup_->automatic) return;
+    if (backup_->automatic->running()) {
+        AutomaticBackupRun* run = backup_->automatic.get();
+        with_progress(this, QStringLiteral("Otomatik yedek tamamlanıyor…"), [run] { run->wait(); });
+    }
+    report_automatic_backups();
+}
+
 // A failed backup waits 30 minutes instead of failing again on every tick; a successful one
 // leaves the retry time alone, since the manager itself knows whether one is due.
 void MainWindow::take_daily_backup() {
-    try {
-        const std::optional<QString> path = backups.daily();
-        if (!path) return;
-        statusBar()->showMessage(QStringLiteral("Otomatik yedek alındı: ") + *path, 20000);
-        if (!backups.last_warning().isEmpty())
-            warn(QStringLiteral("Yerel güvenlik yedeği alındı"), backups.last_warning());
-    } catch (const std::exception& failure) {
-        log::failure(QStringLiteral("Automatic backup failed"), failure);
+    if (!backup_->outcome || !backup_->outcome->daily_ran) return;
+    const AutomaticBackupOutcome outcome = *backup_->outcome;
+    if (outcome.daily_failure) {
+        log::failure(QStringLiteral("Automatic backup failed"), outcome.daily_failure);
         backup_retry = retry_time();
-        const QString message = failure_message(failure);
+        const QString message = message_of(outcome.daily_failure);
         statusBar()->showMessage(QStringLiteral("Yedekleme başarısız: ") + message);
         warn(QStringLiteral("Otomatik yedek alınamadı"),
              message + QStringLiteral("\nYedek klasörünü ve disk bağlantısını kontrol edin. 30 "
                                       "dakika sonra yeniden denenecek."));
+        return;
     }
+    if (!outcome.daily_file) return;
+    statusBar()->showMessage(QStringLiteral("Otomatik yedek alındı: ") + *outcome.daily_file,
+                             20000);
+    if (!outcome.daily_warning.isEmpty())
+        warn(QStringLiteral("Yerel güvenlik yedeği alındı"), outcome.daily_warning);
 }
 
 void MainWindow::take_weekly_excel_backup() {
-    try {
-        if (const std::optional<QString> path = backups.weekly_excel())
-            statusBar()->showMessage(QStringLiteral("Haftalık Excel yedeği alındı: ") + *path,
-                                     20000);
-    } catch (const std::exception& failure) {
-        log::failure(QStringLiteral("Weekly Excel backup failed"), failure);
+    if (!backup_->outcome || !backup_->outcome->weekly_ran) return;
+    const AutomaticBackupOutcome outcome = *backup_->outcome;
+    if (outcome.excel_failure) {
+        log::failure(QStringLiteral("Weekly Excel backup failed"), outcome.excel_failure);
         excel_backup_retry = retry_time();
         statusBar()->showMessage(QStringLiteral("Haftalık Excel yedeği alınamadı: ") +
-                                 failure_message(failure));
+                                 message_of(outcome.excel_failure));
+        return;
     }
+    if (outcome.excel_file)
+        statusBar()->showMessage(
+            QStringLiteral("Haftalık Excel yedeği alındı: ") + *outcome.excel_file, 20000);
 }
 
 // Only the marker's presence matters; its content belongs to the agent and is never read. A
