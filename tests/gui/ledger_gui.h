@@ -27,6 +27,10 @@ struct Shop : Workspace {
         service->_sign_in(add_user(*db, {"admin"}));
         // No automatic copies: the only backups a test finds are the ones it caused.
         service->save_settings({{"backup_mode", "Kapalı"}});
+        db->transaction([&](Connection& c) {
+            c.exec("INSERT OR REPLACE INTO settings(key, value) VALUES('last_excel_backup', ?)",
+                   {now()});
+        });
     }
 
     qint64 customer(const QString& title, const CustomerFields& extra = {}) {

@@ -23,6 +23,9 @@ bool save(QWidget& window, const QDir& folder, const QString& name) {
 
 }  // namespace
 
+// The customers page, the card and the entry dialogs, empty and with sample customers.
+bool save_customer_screenshots(Service& service, const QDir& folder);
+
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (argc != 2) return 2;
@@ -66,5 +69,6 @@ int main(int argc, char** argv) {
         window.navigate(page);
         saved &= save(window, folder, QStringLiteral("main_window_%1").arg(page));
     }
+    saved &= save_customer_screenshots(*data.service, folder);
     return saved ? 0 : 1;
 }

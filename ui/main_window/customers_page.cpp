@@ -112,6 +112,7 @@ QWidget* MainWindow::build_customers() {
     // Typing narrows the rows in memory once the keys rest; the list is read again only on a
     // real refresh (navigation, after a dialog, another filter).
     p.search_delay = new QTimer(widget);
+    p.search_delay->setObjectName(QStringLiteral("customer_search_delay"));
     p.search_delay->setSingleShot(true);
     p.search_delay->setInterval(CustomersPage::SEARCH_DELAY_MS);
     connect(p.search_delay, &QTimer::timeout, this,
