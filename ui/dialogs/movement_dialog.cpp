@@ -78,18 +78,24 @@ void MovementDialog::build_rows(const QString& kind, std::optional<qint64> sugge
     has_due_->setChecked(due && !due->isEmpty());
     due_ = field(QStringLiteral("Vade tarihi"), date_edit(due.value_or(now().left(10))));
     due_->setObjectName(QStringLiteral("due_date"));
-    field(QStringLiteral("Hesaplama"),
-          label(QStringLiteral("Borçlandır / Ödeme bakiyeyi artırır. Alacaklandır / Tahsilat "
-                               "azaltır. Tahsilatlar en eski borçtan başlayarak (FIFO) mahsup "
-                               "edilir."),
-                QStringLiteral("subheading")));
+    // The explanation keeps its own height, so that its caption stays level with it when the
+    // form has room to spare.
+    QLabel* explanation =
+        field(QStringLiteral("Hesaplama"),
+              label(QStringLiteral("Borçlandır / Ödeme bakiyeyi artırır. Alacaklandır / "
+                                   "Tahsilat azaltır. Tahsilatlar en eski borçtan başlayarak "
+                                   "(FIFO) mahsup edilir."),
+                    QStringLiteral("subheading")));
+    explanation->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     if (movement_) {
         const QString user = movement_->contains(QStringLiteral("username"))
                                  ? movement_->text(QStringLiteral("username"))
                                  : QString();
-        field(QStringLiteral("İşlem bilgisi"),
-              label(QStringLiteral("Kullanıcı: %1\nKayıt: %2")
-                        .arg(user, display_date(stored(QStringLiteral("created_at"))))));
+        QLabel* recorded =
+            field(QStringLiteral("İşlem bilgisi"),
+                  label(QStringLiteral("Kullanıcı: %1\nKayıt: %2")
+                            .arg(user, display_date(stored(QStringLiteral("created_at"))))));
+        recorded->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     }
 }
 
