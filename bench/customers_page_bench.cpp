@@ -119,9 +119,8 @@ int main(int argc, char** argv) {
     const char* keys[] = {"1", "12", "123", ""};
     for (int i = 0; i < 4; ++i) {
         const double ms = keystroke_ms(*search, *delay, QString::fromLatin1(keys[i]));
-        std::printf("search keystroke to \"%s\"%*s %9.1f ms   %d rows shown%s\n", keys[i],
-                    int(20 - std::strlen(keys[i])), "", ms, table->model()->rowCount(),
-                    i == 0 ? " (first one builds the search index)" : "");
+        std::printf("search keystroke to \"%s\"%*s %9.1f ms   %d rows shown (target < 100 ms)\n",
+                    keys[i], int(20 - std::strlen(keys[i])), "", ms, table->model()->rowCount());
     }
 
     const qint64 busiest = c.scalar(
@@ -149,6 +148,9 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     ratio("  refresh of the open card", best_ms(runs, [&] { detail.refresh(); }),
           "bare movements+totals", bare_card);
+    auto* movements = detail.findChild<QTableView*>("movement_table");
+    std::printf("%-40s %9.1f ms\n", "  of which sizing the columns",
+                best_ms(runs, [&] { movements->resizeColumnsToContents(); }));
     const qint64 quiet = c.scalar(
                               "SELECT id FROM customers WHERE id NOT IN (SELECT customer_id "
                               "FROM movements) LIMIT 1")

@@ -52,26 +52,29 @@ void KeyedTableModel::set_rows(const QList<TableRow>& rows, const QList<int>& nu
         entries_.push_back(std::move(entry));
     }
     numeric_ = numeric_columns;
-    arrange();
+    order_all();
+    pick_shown();
     endResetModel();
 }
 
 void KeyedTableModel::set_filter(std::function<bool(int)> keep) {
     beginResetModel();
     keep_ = std::move(keep);
-    arrange();
+    pick_shown();
     endResetModel();
 }
 
-void KeyedTableModel::arrange() {
+// Narrowing keeps the sorted order of all rows, so a keystroke of a search costs one pass.
+void KeyedTableModel::pick_shown() {
     shown_.clear();
-    shown_.reserve(entries_.size());
-    for (int i = 0; i < static_cast<int>(entries_.size()); ++i)
-        if (!keep_ || keep_(i)) shown_.push_back(i);
-    order_shown();
+    shown_.reserve(sorted_.size());
+    for (const int entry : sorted_)
+        if (!keep_ || keep_(entry)) shown_.push_back(entry);
 }
 
-void KeyedTableModel::order_shown() {
+void KeyedTableModel::order_all() {
+    sorted_.resize(entries_.size());
+    for (size_t i = 0; i < sorted_.size(); ++i) sorted_[i] = static_cast<int>(i);
     if (!sort_column_) return;
     const auto column = static_cast<size_t>(*sort_column_);
     const auto value = [&](int entry) -> const SortKey* {
@@ -86,9 +89,9 @@ void KeyedTableModel::order_shown() {
         return *left < *right;
     };
     if (sort_order_ == Qt::AscendingOrder)
-        std::stable_sort(shown_.begin(), shown_.end(), less);
+        std::stable_sort(sorted_.begin(), sorted_.end(), less);
     else
-        std::stable_sort(shown_.begin(), shown_.end(), [&](int a, int b) { return less(b, a); });
+        std::stable_sort(sorted_.begin(), sorted_.end(), [&](int a, int b) { return less(b, a); });
 }
 
 QVariant KeyedTableModel::key(int row) const {
@@ -152,7 +155,8 @@ void KeyedTableModel::sort(int column, Qt::SortOrder order) {
 
     sort_column_ = column;
     sort_order_ = order;
-    order_shown();
+    order_all();
+    pick_shown();
 
     std::unordered_map<int, int> row_of_entry;
     for (size_t row = 0; row < shown_.size(); ++row)

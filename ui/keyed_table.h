@@ -50,13 +50,15 @@ class KeyedTableModel : public QAbstractTableModel {
         std::vector<bool> present;
         std::optional<QColor> colour;
     };
-    // Rebuilds the shown rows: the entries that pass the filter, in list or sorted order.
-    void arrange();
-    void order_shown();
+    // All entries in list order, or sorted when a sort column is set.
+    void order_all();
+    // The entries of that order that pass the filter.
+    void pick_shown();
 
     QStringList headers_;
     std::vector<Entry> entries_;
-    std::vector<int> shown_;  // positions in `entries_`, in the order shown
+    std::vector<int> sorted_;  // positions in `entries_`, all of them, in sorted order
+    std::vector<int> shown_;   // the ones that pass the filter, in the order shown
     QList<int> numeric_;
     std::function<bool(int)> keep_;
     std::optional<int> sort_column_;

@@ -54,12 +54,6 @@ void narrow_customers(CustomersPage& page) {
     const QString search = page.search->text();
     std::function<bool(int)> keep;
     if (!search.isEmpty()) {
-        if (page.search_texts.size() != page.rows.size()) {
-            page.search_texts.clear();
-            page.search_texts.reserve(page.rows.size());
-            for (const Record& row : page.rows)
-                page.search_texts.push_back(customer_search_text(row));
-        }
         keep = [texts = &page.search_texts, folded = fold(search)](int row) {
             return matches((*texts)[static_cast<size_t>(row)], folded);
         };
@@ -133,7 +127,10 @@ void MainWindow::refresh_customers() {
     CustomersPage& p = *customers_;
     p.search_delay->stop();
     p.rows = s.customers(QString(), p.filter->currentText());
+    // Folded once per refresh, so that each keystroke only compares.
     p.search_texts.clear();
+    p.search_texts.reserve(p.rows.size());
+    for (const Record& customer : p.rows) p.search_texts.push_back(customer_search_text(customer));
     QList<TableRow> rows;
     rows.reserve(static_cast<qsizetype>(p.rows.size()));
     for (const Record& customer : p.rows) rows.append(customer_row(customer, *this));
