@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/customer_search.h"
 #include "core/error.h"
 #include "core/ledger_scan.h"
 #include "core/money.h"
@@ -88,12 +89,6 @@ bool keeps(const QString& filter, const Record& row) {
     if (filter == u"Kara liste") return row.integer(QStringLiteral("blacklisted")) != 0;
     if (filter == u"Pasif cariler") return row.integer(QStringLiteral("active")) == 0;
     return true;
-}
-
-bool matches(const QString& folded_search, const Record& row) {
-    for (const char* column : {"title", "code", "phone", "phone2"})
-        if (fold(row.text(QString::fromLatin1(column))).contains(folded_search)) return true;
-    return false;
 }
 
 }  // namespace
@@ -221,7 +216,7 @@ Records Service::customers(const QString& search, const QString& filter) {
             row.set(QStringLiteral("balance"), found->second.debit - found->second.credit);
         }
         row.set(QStringLiteral("overdue"), qint64(overdue.count(id) ? 1 : 0));
-        if (!search.isEmpty() && !matches(folded_search, row)) continue;
+        if (!search.isEmpty() && !matches(customer_search_text(row), folded_search)) continue;
         if (keeps(filter, row)) result.push_back(std::move(row));
     }
     return result;

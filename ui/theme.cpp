@@ -63,12 +63,14 @@ QComboBox::down-arrow, QDateTimeEdit::down-arrow, QAbstractSpinBox::down-arrow {
 QAbstractSpinBox::up-arrow { image: url(:/theme/arrow-up.png); }
 QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { border: none; width: 22px; }
 
-QTableWidget {
+QTableWidget, QTableView[keyedList="true"] {
     background: white; alternate-background-color: #f8fafc; border: 1px solid #e3e9f0;
     border-radius: 9px; gridline-color: #edf1f5; selection-background-color: #e5effd;
     selection-color: #245fa8;
 }
-QTableWidget::item { padding: 6px; border-bottom: 1px solid #edf1f5; }
+QTableWidget::item, QTableView[keyedList="true"]::item {
+    padding: 6px; border-bottom: 1px solid #edf1f5;
+}
 QHeaderView::section {
     background: #f0f4f8; color: #607186; padding: 11px 7px; border: none; font-weight: 650;
 }

@@ -38,6 +38,9 @@ bool save(QWidget& window, const QDir& folder, const QString& name) {
 
 }  // namespace
 
+// The customers page, the card and the entry dialogs, empty and with sample customers.
+bool save_customer_screenshots(Service& service, const QDir& folder);
+
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (argc != 2) return 2;
@@ -194,5 +197,6 @@ int main(int argc, char** argv) {
     saved &= save(user_window, folder, QStringLiteral("settings_user"));
     user_window.navigate(5);
     saved &= save(user_window, folder, QStringLiteral("backup_page_user"));
+    saved &= save_customer_screenshots(*data.service, folder);
     return saved ? 0 : 1;
 }

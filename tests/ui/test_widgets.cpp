@@ -238,6 +238,13 @@ class WidgetsTest : public QObject {
         QTest::newRow("bad timestamp")
             << std::optional<QString>("2024-13-05T10:00:00") << "2024-13-05T10:00:00";
         QTest::newRow("turkish date stays") << std::optional<QString>("05.03.2024") << "05.03.2024";
+        QTest::newRow("no such day") << std::optional<QString>("2024-02-30") << "2024-02-30";
+        QTest::newRow("no such hour")
+            << std::optional<QString>("2024-03-05T25:00:00") << "2024-03-05T25:00:00";
+        QTest::newRow("timestamp with fraction")
+            << std::optional<QString>("2024-03-05T14:30:00.250") << "05.03.2024 14:30";
+        QTest::newRow("timestamp without seconds")
+            << std::optional<QString>("2024-03-05T14:30") << "05.03.2024 14:30";
     }
     void display_date() {
         QFETCH(std::optional<QString>, stored);

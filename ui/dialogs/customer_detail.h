@@ -1,10 +1,19 @@
 #pragma once
 
+#include "core/record.h"
+
 #include <QDialog>
+
+#include <map>
+
+class QComboBox;
+class QLabel;
+class QTableView;
 
 namespace zembra {
 
 class Service;
+class SummaryMoneyLabel;
 
 // The customer card ("Cari hesabı"): summary, totals and the movements with running balance.
 class CustomerDetail : public QDialog {
@@ -12,9 +21,34 @@ class CustomerDetail : public QDialog {
   public:
     CustomerDetail(QWidget* parent, Service& service, qint64 customer_id);
 
+    // Reads the customer, its movements and totals again.
+    void refresh();
+
   private:
+    QWidget* build_actions();
+    QWidget* build_summary();
+    QWidget* build_filter_bar();
+    QWidget* build_footer();
+    void add_movement(const QString& kind);
+    void edit_customer();
+    void open_reminder();
+    void delete_customer();
+    void edit_movement();
+    void delete_movement();
+    void refresh_heading(const Record& customer);
+    void refresh_movements();
+
     Service& s_;
     qint64 customer_id_;
+    QString currency_;
+    QLabel* title_ = nullptr;
+    QLabel* summary_ = nullptr;
+    // The five totals: one per kind and "balance".
+    std::map<QString, SummaryMoneyLabel*> totals_;
+    QComboBox* filter_ = nullptr;
+    QTableView* table_ = nullptr;
+    // The movements as read at the last refresh, by id: what an edit starts from.
+    std::map<qint64, Record> movements_;
 };
 
 // Deletes a customer after its preview, a confirmation and the safety backup; true when the

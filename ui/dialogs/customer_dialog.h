@@ -2,10 +2,19 @@
 
 #include "ui/form_dialog.h"
 
+#include <QString>
+
 #include <optional>
+#include <utility>
+#include <vector>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
 
 namespace zembra {
 
+class MoneyEdit;
 class Service;
 
 // The customer card form, for a new customer or an existing one.
@@ -22,7 +31,16 @@ class CustomerDialog : public FormDialog {
     void submit() override;
 
   private:
+    void upper_case_title();
+
     Service& s_;
+    QLineEdit* title_ = nullptr;
+    // The one-line card fields after the title, by field name.
+    std::vector<std::pair<QString, QLineEdit*>> lines_;
+    MoneyEdit* limit_ = nullptr;
+    QPlainTextEdit* note_ = nullptr;
+    QCheckBox* blacklisted_ = nullptr;
+    QCheckBox* active_ = nullptr;
 };
 
 }  // namespace zembra
