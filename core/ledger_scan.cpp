@@ -87,11 +87,13 @@ Scan settle(const std::vector<Entry>& entries) {
             const qint64 applied = std::min(pool, e.amount);
             pool -= applied;
             const qint64 remaining = e.amount - applied;
-            if (e.kind == Kind::Debit && e.dated && remaining > 0)
-                scan.uncovered.push_back({e.id, customer, remaining});
+            if (e.kind != Kind::Debit || !e.dated) continue;
+            scan.dated_debits.push_back(e.id);
+            if (remaining > 0) scan.uncovered.push_back({e.id, customer, remaining});
         }
         begin = end;
     }
+    std::sort(scan.dated_debits.begin(), scan.dated_debits.end());
     return scan;
 }
 

@@ -28,6 +28,8 @@ struct Uncovered {
 struct Scan {
     std::unordered_map<qint64, CustomerSums> sums;
     std::vector<Uncovered> uncovered;
+    // Every dated "Borçlandır", covered or not, in ascending id order.
+    std::vector<qint64> dated_debits;
 };
 
 // The movement ids of `items` as a JSON array, for `json_each(?)` in one query.
