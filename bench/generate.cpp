@@ -81,7 +81,7 @@ void generate(const GeneratorOptions& options) {
                     } else if (roll < 0.90) {
                         kind = KINDS[2];  // a payment covering part or all of what is owed
                         const double share = options.profile == Profile::ManyOpen
-                                                 ? 0.05 + 0.35 * unit(random)
+                                                 ? 0.04 + 0.30 * unit(random)
                                                  : 0.3 + 0.75 * unit(random);
                         amount = std::max<qint64>(100, static_cast<qint64>(account.balance * share));
                     } else if (roll < 0.95) {

@@ -20,13 +20,29 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <tuple>
+#include <utility>
 #include <optional>
 
 using namespace zembra;
 using namespace zembra::bench;
 
 namespace {
+
+// Best timings of `work` and of `bare`, run in turns so that a busy spell of the machine
+// weighs on both alike.
+std::pair<double, double> best_in_turns(int runs, const std::function<void()>& work,
+                                        const std::function<void()>& bare) {
+    double best = 1e300, best_bare = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        best_bare = std::min(best_bare, best_ms(1, bare));
+        best = std::min(best, best_ms(1, work));
+    }
+    return {best, best_bare};
+}
 
 // The heap that `what` ("service" or "bare") takes on the file, in a fresh process.
 double growth_in_fresh_process(const QString& path, const char* what) {
@@ -75,16 +91,18 @@ int main(int argc, char** argv) {
                 fastest_company_settle(c));
 
     const double naive = best_ms(runs, [&] { naive_company_read(c); });
-    const double settle = best_ms(runs, [&] { fastest_company_settle(c); });
+    double settle = 0;
+    const auto bare = [&] { fastest_company_settle(c); };
     std::printf("%-34s naive bare = index-order read; fastest bare = table-order read, sort and "
-                "set-off\n", "");
+                "set-off (run in turns with each measurement)\n", "");
 
-    const double built = best_ms(runs, [&] { service.emplace(db); });
+    double built = 0;
+    std::tie(built, settle) = best_in_turns(runs, [&] { service.emplace(db); }, bare);
     report("Service built (reminders in step)", built, naive, settle);
-    const double compared = best_ms(runs, [&] { due_reminders::out_of_step(c, 1); });
-    report("  the comparison alone", compared, naive, settle);
-    const double in_transaction =
-        best_ms(runs, [&] { db.transaction([&](Connection& t) { service->_sync_due_reminders(t); }); });
+    double in_transaction = 0;
+    std::tie(in_transaction, settle) = best_in_turns(
+        runs, [&] { db.transaction([&](Connection& t) { service->_sync_due_reminders(t); }); },
+        bare);
     report("_sync_due_reminders (in step)", in_transaction, naive, settle);
 
     // One reminder out of step: the comparison, then the write transaction that compares again.
@@ -97,10 +115,13 @@ int main(int argc, char** argv) {
     service->_sign_in(1);
 
     size_t items = 0;
-    const double collections = best_ms(runs, [&] { items = service->collections(true).size(); });
+    double collections = 0;
+    std::tie(collections, settle) =
+        best_in_turns(runs, [&] { items = service->collections(true).size(); }, bare);
     report("collections (include done)", collections, naive, settle);
     std::printf("%-34s %zu items\n", "", items);
-    const double dashboard = best_ms(runs, [&] { service->dashboard(); });
+    double dashboard = 0;
+    std::tie(dashboard, settle) = best_in_turns(runs, [&] { service->dashboard(); }, bare);
     report("dashboard", dashboard, naive, settle);
 
     const double service_mb = growth_in_fresh_process(copy, "service");

@@ -13,37 +13,46 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace zembra {
 namespace {
 
-// The movement, its customer's title and its reminder, in the same columns for the streamed
-// comparison and for the one-row reads of the writes.
-const QString COLUMNS = QStringLiteral(
+// The reminder's own columns, first in both streamed queries.
+const QString REMINDER_COLUMNS = QStringLiteral(
+    "SELECT r.id, r.movement_id, r.expected_amount, r.title, r.description, r.event_at, "
+    "r.source_due_date, r.auto_closed, r.done ");
+enum ReminderColumn {
+    REMINDER_ID, MOVEMENT_ID, EXPECTED_AMOUNT, TITLE, DESCRIPTION, EVENT_AT, SOURCE_DUE_DATE,
+    AUTO_CLOSED, DONE
+};
+// Then, for one customer, the movement and its customer's title.
+enum MovementColumn { KIND = DONE + 1, DUE_DATE, DELETED_AT, AMOUNT, MOVEMENT_DESCRIPTION,
+                      CUSTOMER_TITLE };
+
+// Every automatic reminder of the file in table order; the movements they belong to come from
+// the scan of the movements, so no row of another table is looked up for them.
+const QString COMPANY_SQL =
+    REMINDER_COLUMNS + QStringLiteral("FROM reminders r NOT INDEXED WHERE r.movement_id IS NOT NULL");
+const QString CUSTOMER_SQL =
+    REMINDER_COLUMNS + QStringLiteral(", m.kind, m.due_date, m.deleted_at, m.amount, "
+                                      "m.description, c.title FROM movements m "
+                                      "JOIN reminders r ON r.movement_id=m.id "
+                                      "JOIN customers c ON c.id=m.customer_id "
+                                      "WHERE m.customer_id=? AND c.company_id=?");
+const QString COMPANY_OF_MOVEMENT_SQL = QStringLiteral(
+    "SELECT c.company_id FROM movements m JOIN customers c ON c.id=m.customer_id WHERE m.id=?");
+const QString CUSTOMER_TITLES_SQL =
+    QStringLiteral("SELECT id, title FROM customers WHERE company_id=?");
+
+// The movement, its customer's title and its reminder, for the one-row reads of the writes.
+const QString ONE_REMINDER_SQL = QStringLiteral(
     "SELECT r.id AS reminder_id, m.id, m.customer_id, m.kind, m.amount, m.due_date, "
     "m.deleted_at, m.description, m.user_id, c.title AS customer_title, r.expected_amount, "
     "r.title, r.description AS reminder_description, r.event_at, r.notify_at, "
-    "r.source_due_date, r.auto_closed, r.done, r.deleted_at AS reminder_deleted_at ");
-enum Column {
-    REMINDER_ID, MOVEMENT_ID, CUSTOMER_ID, KIND, AMOUNT, DUE_DATE, DELETED_AT, DESCRIPTION,
-    USER_ID, CUSTOMER_TITLE, EXPECTED_AMOUNT, TITLE, REMINDER_DESCRIPTION, EVENT_AT, NOTIFY_AT,
-    SOURCE_DUE_DATE, AUTO_CLOSED, DONE, REMINDER_DELETED_AT
-};
-
-// Every automatic reminder of the company, driven by the reminders' movement index: the
-// movements are then looked up in ascending id order, close to the order of the table, instead
-// of in the scattered order of the customer index.
-const QString COMPANY_SQL =
-    COLUMNS + QStringLiteral("FROM reminders r CROSS JOIN movements m ON m.id=r.movement_id "
-                             "CROSS JOIN customers c ON c.id=m.customer_id "
-                             "WHERE r.movement_id IS NOT NULL AND c.company_id=?");
-const QString CUSTOMER_SQL =
-    COLUMNS + QStringLiteral("FROM movements m JOIN reminders r ON r.movement_id=m.id "
-                             "JOIN customers c ON c.id=m.customer_id "
-                             "WHERE m.customer_id=? AND c.company_id=?");
-const QString ONE_REMINDER_SQL =
-    COLUMNS + QStringLiteral("FROM reminders r JOIN movements m ON m.id=r.movement_id "
-                             "JOIN customers c ON c.id=m.customer_id WHERE r.id=?");
+    "r.source_due_date, r.auto_closed, r.done, r.deleted_at AS reminder_deleted_at "
+    "FROM reminders r JOIN movements m ON m.id=r.movement_id "
+    "JOIN customers c ON c.id=m.customer_id WHERE r.id=?");
 const QString ONE_MOVEMENT_SQL = QStringLiteral(
     "SELECT m.id, m.customer_id, m.kind, m.amount, m.due_date, m.deleted_at, m.description, "
     "m.user_id, c.title AS customer_title FROM movements m "
@@ -144,47 +153,98 @@ void append_display_date(std::string& out, std::string_view iso) {
                .toStdString();
 }
 
+// What a qualifying movement gives its reminder.
+struct Source {
+    qint64 movement_id;
+    qint64 amount;
+    std::string_view due_date;
+    std::string_view description;
+    std::string_view customer_title;
+};
+
 class Comparer {
 public:
     explicit Comparer(const due_reminders::Plan& plan) : plan_(plan) {}
 
-    // Whether the reminder of this row holds what its movement wants.
-    bool in_step(sqlite3_stmt* row) {
-        const std::string_view due = text_of(row, DUE_DATE);
-        const bool qualifying =
-            text_of(row, KIND) == DEBIT && !due.empty() && is_null(row, DELETED_AT);
-        const qint64 auto_closed = sqlite3_column_int64(row, AUTO_CLOSED);
-        const bool no_expected = is_null(row, EXPECTED_AMOUNT);
-        const qint64 expected = sqlite3_column_int64(row, EXPECTED_AMOUNT);
-        if (!qualifying) return !no_expected && expected == 0 && auto_closed != 0;
+    // Whether a reminder whose movement no longer qualifies is closed as it should be.
+    static bool closed_in_step(sqlite3_stmt* row) {
+        return !is_null(row, EXPECTED_AMOUNT) && sqlite3_column_int64(row, EXPECTED_AMOUNT) == 0 &&
+               sqlite3_column_int64(row, AUTO_CLOSED) != 0;
+    }
 
-        if (is_null(row, SOURCE_DUE_DATE) || text_of(row, SOURCE_DUE_DATE) != due) return false;
-        const qint64 movement_id = sqlite3_column_int64(row, MOVEMENT_ID);
-        const qint64 remaining = plan_.remaining_of(movement_id);
+    // Whether the reminder of this row holds what its qualifying movement wants.
+    bool in_step(sqlite3_stmt* row, const Source& source) {
+        if (is_null(row, SOURCE_DUE_DATE) || text_of(row, SOURCE_DUE_DATE) != source.due_date)
+            return false;
+        const qint64 remaining = plan_.remaining_of(source.movement_id);
         const qint64 closed = remaining == 0 ? 1 : 0;
-        if (no_expected || expected != remaining || auto_closed != closed) return false;
+        if (is_null(row, EXPECTED_AMOUNT) || sqlite3_column_int64(row, EXPECTED_AMOUNT) != remaining ||
+            sqlite3_column_int64(row, AUTO_CLOSED) != closed)
+            return false;
         if (closed && sqlite3_column_int64(row, DONE) != 1) return false;
 
-        const std::string_view customer_title = text_of(row, CUSTOMER_TITLE);
-        wanted_.assign("Vade \xE2\x80\xA2 ").append(customer_title);
+        wanted_.assign("Vade \xE2\x80\xA2 ").append(source.customer_title);
         if (text_of(row, TITLE) != wanted_) return false;
-        wanted_.assign(due).append("T09:00:00");
+        wanted_.assign(source.due_date).append("T09:00:00");
         if (text_of(row, EVENT_AT) != wanted_) return false;
 
-        wanted_.assign("Cari: ").append(customer_title).append("\nTutar: ");
-        append_money(wanted_, sqlite3_column_int64(row, AMOUNT));
+        wanted_.assign("Cari: ").append(source.customer_title).append("\nTutar: ");
+        append_money(wanted_, source.amount);
         wanted_ += "\nKalan: ";
         append_money(wanted_, remaining);
         wanted_ += "\nVade: ";
-        append_display_date(wanted_, due);
-        wanted_.append("\nA\xC3\xA7\xC4\xB1klama: ").append(text_of(row, DESCRIPTION));
-        wanted_.append("\nHareket No: ").append(std::to_string(movement_id));
-        return text_of(row, REMINDER_DESCRIPTION) == wanted_;
+        append_display_date(wanted_, source.due_date);
+        wanted_.append("\nA\xC3\xA7\xC4\xB1klama: ").append(source.description);
+        wanted_.append("\nHareket No: ").append(std::to_string(source.movement_id));
+        return text_of(row, DESCRIPTION) == wanted_;
     }
 
 private:
     const due_reminders::Plan& plan_;
     std::string wanted_;
+};
+
+// A dated debit of the company as the scan gave it, kept for the comparison with its reminder;
+// its due date and description follow each other in one shared buffer.
+struct Dated {
+    qint64 id;
+    qint64 customer_id;
+    qint64 amount;
+    quint32 offset;
+    quint32 description_bytes;
+    quint16 due_bytes;
+    bool linked;
+};
+
+class DatedDebits {
+public:
+    void add(const ledger::DatedDebit& debit) {
+        entries_.push_back({debit.id, debit.customer_id, debit.amount,
+                            static_cast<quint32>(texts_.size()),
+                            static_cast<quint32>(debit.description.size()),
+                            static_cast<quint16>(std::min<size_t>(debit.due_date.size(), 0xFFFF)),
+                            false});
+        texts_.append(debit.due_date.substr(0, entries_.back().due_bytes)).append(debit.description);
+    }
+    // The entry of a movement id, or null; entries come in ascending id order.
+    Dated* find(qint64 movement_id) {
+        const auto found = std::lower_bound(
+            entries_.begin(), entries_.end(), movement_id,
+            [](const Dated& entry, qint64 id) { return entry.id < id; });
+        return found != entries_.end() && found->id == movement_id ? &*found : nullptr;
+    }
+    std::string_view due_date(const Dated& entry) const {
+        return std::string_view(texts_).substr(entry.offset, entry.due_bytes);
+    }
+    std::string_view description(const Dated& entry) const {
+        return std::string_view(texts_).substr(entry.offset + entry.due_bytes,
+                                               entry.description_bytes);
+    }
+    const std::vector<Dated>& entries() const { return entries_; }
+
+private:
+    std::vector<Dated> entries_;
+    std::string texts_;
 };
 
 // Holds one read snapshot of the file for the life of the object, without a write lock.
@@ -215,36 +275,92 @@ qint64 Plan::remaining_of(qint64 movement_id) const {
     return found != remaining.end() && found->first == movement_id ? found->second : 0;
 }
 
-Plan plan(Connection& c, qint64 company_id, std::optional<qint64> customer_id) {
-    Plan result;
-    const ledger::Scan scan =
-        customer_id ? ledger::scan_customer(c, *customer_id) : ledger::scan_company(c, company_id);
-    result.remaining.reserve(scan.uncovered.size());
-    for (const ledger::Uncovered& debt : scan.uncovered)
-        result.remaining.emplace_back(debt.movement_id, debt.remaining);
-    std::sort(result.remaining.begin(), result.remaining.end());
+namespace {
 
-    // Movements that have a reminder, and those reminders that are out of step.
+void set_remaining(Plan& plan, const ledger::Scan& scan) {
+    plan.remaining.reserve(scan.uncovered.size());
+    for (const ledger::Uncovered& debt : scan.uncovered)
+        plan.remaining.emplace_back(debt.movement_id, debt.remaining);
+    std::sort(plan.remaining.begin(), plan.remaining.end());
+}
+
+void sort_changes(Plan& plan) {
+    std::sort(plan.changes.begin(), plan.changes.end(),
+              [](const Change& a, const Change& b) { return a.movement_id < b.movement_id; });
+}
+
+Plan plan_customer(Connection& c, qint64 company_id, qint64 customer_id) {
+    Plan result;
+    const ledger::Scan scan = ledger::scan_customer(c, customer_id);
+    set_remaining(result, scan);
     std::vector<qint64> linked;
     Comparer comparer(result);
-    const auto visit = [&](sqlite3_stmt* row) {
+    c.each_row(CUSTOMER_SQL, {customer_id, company_id}, [&](sqlite3_stmt* row) {
         const qint64 movement_id = sqlite3_column_int64(row, MOVEMENT_ID);
         linked.push_back(movement_id);
-        if (!comparer.in_step(row))
-            result.changes.push_back({movement_id, sqlite3_column_int64(row, REMINDER_ID)});
-    };
-    if (customer_id)
-        c.each_row(CUSTOMER_SQL, {*customer_id, company_id}, visit);
-    else
-        c.each_row(COMPANY_SQL, {company_id}, visit);
-
+        const std::string_view due = text_of(row, DUE_DATE);
+        const bool qualifying =
+            text_of(row, KIND) == DEBIT && !due.empty() && is_null(row, DELETED_AT);
+        const bool in_step =
+            qualifying ? comparer.in_step(row, {movement_id, sqlite3_column_int64(row, AMOUNT), due,
+                                                text_of(row, MOVEMENT_DESCRIPTION),
+                                                text_of(row, CUSTOMER_TITLE)})
+                       : Comparer::closed_in_step(row);
+        if (!in_step) result.changes.push_back({movement_id, sqlite3_column_int64(row, REMINDER_ID)});
+    });
     std::sort(linked.begin(), linked.end());
     for (const qint64 movement_id : scan.dated_debits)
         if (!std::binary_search(linked.begin(), linked.end(), movement_id))
             result.changes.push_back({movement_id, std::nullopt});
-    std::sort(result.changes.begin(), result.changes.end(),
-              [](const Change& a, const Change& b) { return a.movement_id < b.movement_id; });
+    sort_changes(result);
     return result;
+}
+
+Plan plan_company(Connection& c, qint64 company_id) {
+    Plan result;
+    // The scan hands over the dated debits in ascending id order, so they need no sorting.
+    DatedDebits dated;
+    const ledger::Scan scan = ledger::scan_company(
+        c, company_id, [&](const ledger::DatedDebit& debit) { dated.add(debit); });
+    set_remaining(result, scan);
+    std::unordered_map<qint64, std::string> titles;
+    c.each_row(CUSTOMER_TITLES_SQL, {company_id}, [&](sqlite3_stmt* row) {
+        titles.emplace(sqlite3_column_int64(row, 0), std::string(text_of(row, 1)));
+    });
+
+    // Reminders of movements the scan did not hand over: their movement no longer qualifies,
+    // or belongs to another company, which only a look at it tells.
+    std::vector<std::pair<qint64, qint64>> unsure;
+    Comparer comparer(result);
+    c.each_row(COMPANY_SQL, {}, [&](sqlite3_stmt* row) {
+        const qint64 movement_id = sqlite3_column_int64(row, MOVEMENT_ID);
+        const qint64 reminder_id = sqlite3_column_int64(row, REMINDER_ID);
+        Dated* found = dated.find(movement_id);
+        if (!found) {
+            if (!Comparer::closed_in_step(row)) unsure.emplace_back(movement_id, reminder_id);
+            return;
+        }
+        found->linked = true;
+        const std::string& title = titles[found->customer_id];
+        if (!comparer.in_step(row, {movement_id, found->amount, dated.due_date(*found),
+                                    dated.description(*found), title}))
+            result.changes.push_back({movement_id, reminder_id});
+    });
+    for (const auto& [movement_id, reminder_id] : unsure) {
+        const QVariant company = c.scalar(COMPANY_OF_MOVEMENT_SQL, {movement_id});
+        if (!company.isNull() && company.toLongLong() == company_id)
+            result.changes.push_back({movement_id, reminder_id});
+    }
+    for (const Dated& entry : dated.entries())
+        if (!entry.linked) result.changes.push_back({entry.id, std::nullopt});
+    sort_changes(result);
+    return result;
+}
+
+}  // namespace
+
+Plan plan(Connection& c, qint64 company_id, std::optional<qint64> customer_id) {
+    return customer_id ? plan_customer(c, company_id, *customer_id) : plan_company(c, company_id);
 }
 
 bool out_of_step(Connection& c, qint64 company_id) {

@@ -99,6 +99,8 @@ Scan settle(const std::vector<Entry>& entries) {
 
 const QString COLUMNS =
     QStringLiteral("SELECT id, customer_id, occurred_at, kind, amount, due_date FROM movements ");
+const QString COLUMNS_WITH_DESCRIPTION = QStringLiteral(
+    "SELECT id, customer_id, occurred_at, kind, amount, due_date, description FROM movements ");
 
 // The customers of one company, asked once per movement: a flag per id where the ids are dense
 // (as the table's sequence makes them), a sorted list otherwise.
@@ -124,6 +126,12 @@ private:
     std::vector<bool> flags_;
 };
 
+std::string_view text_view(sqlite3_stmt* row, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(row, column)))
+                : std::string_view();
+}
+
 }  // namespace
 
 QString id_array(const std::vector<Uncovered>& items) {
@@ -135,15 +143,20 @@ QString id_array(const std::vector<Uncovered>& items) {
     return text + u']';
 }
 
-Scan scan_company(Connection& connection, qint64 company_id) {
+Scan scan_company(Connection& connection, qint64 company_id, const DatedDebitVisitor& visit) {
     const Members members(connection, company_id);
     // Reading in table order and sorting in memory avoids the scattered page reads that
     // following the customer index through a large file costs.
     std::vector<Entry> entries;
-    connection.each_row(COLUMNS + QStringLiteral("NOT INDEXED WHERE deleted_at IS NULL"), {},
+    const QString sql = visit ? COLUMNS_WITH_DESCRIPTION : COLUMNS;
+    connection.each_row(sql + QStringLiteral("NOT INDEXED WHERE deleted_at IS NULL"), {},
                         [&](sqlite3_stmt* row) {
-                            if (members.contains(sqlite3_column_int64(row, 1)))
-                                entries.push_back(read_entry(row));
+                            if (!members.contains(sqlite3_column_int64(row, 1))) return;
+                            entries.push_back(read_entry(row));
+                            const Entry& entry = entries.back();
+                            if (visit && entry.kind == Kind::Debit && entry.dated)
+                                visit({entry.id, entry.customer_id, entry.amount,
+                                       text_view(row, 5), text_view(row, 6)});
                         });
     std::sort(entries.begin(), entries.end(), Before());
     return settle(entries);
