@@ -226,12 +226,19 @@ public:
                             false});
         texts_.append(debit.due_date.substr(0, entries_.back().due_bytes)).append(debit.description);
     }
-    // The entry of a movement id, or null; entries come in ascending id order.
+    // The entry of a movement id, or null; entries come in ascending id order. Reminders are
+    // mostly asked for in the same order, so the search starts where the last one ended.
     Dated* find(qint64 movement_id) {
-        const auto found = std::lower_bound(
-            entries_.begin(), entries_.end(), movement_id,
-            [](const Dated& entry, qint64 id) { return entry.id < id; });
-        return found != entries_.end() && found->id == movement_id ? &*found : nullptr;
+        auto from = entries_.begin() + static_cast<std::ptrdiff_t>(cursor_);
+        if (from != entries_.end() && from->id < movement_id && (from + 1) != entries_.end() &&
+            (from + 1)->id >= movement_id)
+            ++from;
+        else if (from == entries_.end() || from->id != movement_id)
+            from = std::lower_bound(entries_.begin(), entries_.end(), movement_id,
+                                    [](const Dated& entry, qint64 id) { return entry.id < id; });
+        if (from == entries_.end() || from->id != movement_id) return nullptr;
+        cursor_ = static_cast<size_t>(from - entries_.begin());
+        return &*from;
     }
     std::string_view due_date(const Dated& entry) const {
         return std::string_view(texts_).substr(entry.offset, entry.due_bytes);
@@ -245,6 +252,7 @@ public:
 private:
     std::vector<Dated> entries_;
     std::string texts_;
+    size_t cursor_ = 0;
 };
 
 // Holds one read snapshot of the file for the life of the object, without a write lock.

@@ -147,7 +147,11 @@ Scan scan_company(Connection& connection, qint64 company_id, const DatedDebitVis
     const Members members(connection, company_id);
     // Reading in table order and sorting in memory avoids the scattered page reads that
     // following the customer index through a large file costs.
+    // Room for every movement up front spares the copies of a growing vector; pages that stay
+    // unused are never touched, so they take no memory.
     std::vector<Entry> entries;
+    entries.reserve(static_cast<size_t>(std::max<qint64>(
+        0, connection.scalar(QStringLiteral("SELECT MAX(id) FROM movements")).toLongLong())));
     const QString sql = visit ? COLUMNS_WITH_DESCRIPTION : COLUMNS;
     connection.each_row(sql + QStringLiteral("NOT INDEXED WHERE deleted_at IS NULL"), {},
                         [&](sqlite3_stmt* row) {

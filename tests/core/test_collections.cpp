@@ -347,6 +347,25 @@ private slots:
         QCOMPARE(f->count("SELECT COUNT(*) FROM audit WHERE action=?", {audit}), 1 + (audit.contains("oluşturuldu") ? 1 : 0));
         QCOMPARE(f->count("SELECT COUNT(*) FROM reminders WHERE movement_id=?", {id}), 1);
     }
+
+    // The comparison of one company leaves another company's reminders alone, even those it
+    // would change, and those whose debit was deleted behind their back.
+    void another_companys_reminders_are_left_alone() {
+        const qint64 branch = f->service->save_company("Şube");
+        f->service->set_active_company(branch);
+        const qint64 other = f->customer("Şube Carisi");
+        const qint64 open = f->move(other, DEBIT, 5000, "2024-01-10T10:00:00", QString("2024-03-01"));
+        const qint64 gone = f->move(other, DEBIT, 6000, "2024-01-10T10:00:00", QString("2024-03-02"));
+        f->db->connection().exec("UPDATE reminders SET description='x' WHERE movement_id=?", {open});
+        f->db->connection().exec("UPDATE movements SET deleted_at='2024-02-01T00:00:00' WHERE id=?",
+                                 {gone});
+        f->service->set_active_company(1);
+        QVERIFY(!due_reminders::out_of_step(f->db->connection(), 1));
+        QVERIFY(due_reminders::out_of_step(f->db->connection(), branch));
+        f->restart();
+        QCOMPARE(reminder_of(open).text("description"), QStringLiteral("x"));
+        QCOMPARE(reminder_of(gone).integer("auto_closed"), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCollections)
