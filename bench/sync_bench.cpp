@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <tuple>
 #include <utility>
@@ -32,14 +33,28 @@ using namespace zembra::bench;
 
 namespace {
 
-// Best timings of `work` and of `bare`, run in turns so that a busy spell of the machine
-// weighs on both alike.
+// The processor time of the calling thread in milliseconds. On a machine busy with other work
+// the wall-clock time mostly measures the wait for a processor; this does not.
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double cpu_ms(const std::function<void()>& work) {
+    const double start = thread_cpu_ms();
+    work();
+    return thread_cpu_ms() - start;
+}
+
+// Best processor times of `work` and of `bare`, run in turns so that a busy spell of the
+// machine (shared caches, memory bandwidth) weighs on both alike.
 std::pair<double, double> best_in_turns(int runs, const std::function<void()>& work,
                                         const std::function<void()>& bare) {
     double best = 1e300, best_bare = 1e300;
     for (int i = 0; i < runs; ++i) {
-        best_bare = std::min(best_bare, best_ms(1, bare));
-        best = std::min(best, best_ms(1, work));
+        best_bare = std::min(best_bare, cpu_ms(bare));
+        best = std::min(best, cpu_ms(work));
     }
     return {best, best_bare};
 }
@@ -90,11 +105,13 @@ int main(int argc, char** argv) {
                 c.scalar(QStringLiteral("SELECT COUNT(*) FROM movements")).toLongLong(), dated,
                 fastest_company_settle(c));
 
-    const double naive = best_ms(runs, [&] { naive_company_read(c); });
+    double naive = 1e300;
+    for (int i = 0; i < runs; ++i) naive = std::min(naive, cpu_ms([&] { naive_company_read(c); }));
     double settle = 0;
     const auto bare = [&] { fastest_company_settle(c); };
     std::printf("%-34s naive bare = index-order read; fastest bare = table-order read, sort and "
-                "set-off (run in turns with each measurement)\n", "");
+                "set-off (run in turns with each measurement); all times are processor "
+                "time of the thread\n", "");
 
     double built = 0;
     std::tie(built, settle) = best_in_turns(runs, [&] { service.emplace(db); }, bare);
@@ -106,11 +123,12 @@ int main(int argc, char** argv) {
     report("_sync_due_reminders (in step)", in_transaction, naive, settle);
 
     // One reminder out of step: the comparison, then the write transaction that compares again.
-    const double one_change = best_ms(runs, [&] {
+    double one_change = 1e300;
+    for (int i = 0; i < runs; ++i) one_change = std::min(one_change, cpu_ms([&] {
         c.exec(QStringLiteral("UPDATE reminders SET description='x' WHERE id=(SELECT MIN(id) "
                               "FROM reminders WHERE movement_id IS NOT NULL)"));
         service.emplace(db);
-    });
+    }));
     report("Service built (one reminder off)", one_change, naive, settle);
     service->_sign_in(1);
 

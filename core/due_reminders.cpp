@@ -174,8 +174,10 @@ public:
 
     // Whether the reminder of this row holds what its qualifying movement wants.
     bool in_step(sqlite3_stmt* row, const Source& source) {
-        if (is_null(row, SOURCE_DUE_DATE) || text_of(row, SOURCE_DUE_DATE) != source.due_date)
-            return false;
+        // A null source date reads as no text at all, which no due date equals.
+        const auto* source_due =
+            reinterpret_cast<const char*>(sqlite3_column_text(row, SOURCE_DUE_DATE));
+        if (!source_due || text_of(row, SOURCE_DUE_DATE) != source.due_date) return false;
         const qint64 remaining = plan_.remaining_of(source.movement_id);
         const qint64 closed = remaining == 0 ? 1 : 0;
         if (is_null(row, EXPECTED_AMOUNT) || sqlite3_column_int64(row, EXPECTED_AMOUNT) != remaining ||
@@ -208,7 +210,7 @@ private:
 // its due date and description follow each other in one shared buffer.
 struct Dated {
     qint64 id;
-    qint64 customer_id;
+    const std::string* customer_title;
     qint64 amount;
     quint32 offset;
     quint32 description_bytes;
@@ -218,27 +220,40 @@ struct Dated {
 
 class DatedDebits {
 public:
-    void add(const ledger::DatedDebit& debit) {
-        entries_.push_back({debit.id, debit.customer_id, debit.amount,
+    void add(const ledger::DatedDebit& debit, const std::string* customer_title) {
+        entries_.push_back({debit.id, customer_title, debit.amount,
                             static_cast<quint32>(texts_.size()),
                             static_cast<quint32>(debit.description.size()),
                             static_cast<quint16>(std::min<size_t>(debit.due_date.size(), 0xFFFF)),
                             false});
         texts_.append(debit.due_date.substr(0, entries_.back().due_bytes)).append(debit.description);
     }
-    // The entry of a movement id, or null; entries come in ascending id order. Reminders are
-    // mostly asked for in the same order, so the search starts where the last one ended.
+
+    // Reminders come in the order they were made, not necessarily that of their movements: a
+    // table of entry positions by movement id makes each look-up one step where the ids are
+    // dense, as the table's sequence makes them.
+    void index() {
+        if (entries_.empty()) return;
+        const qint64 first = entries_.front().id, last = entries_.back().id;
+        if (last - first >= qint64(8 * entries_.size() + 1000000)) return;
+        first_id_ = first;
+        slots_.assign(static_cast<size_t>(last - first + 1), NONE);
+        for (size_t i = 0; i < entries_.size(); ++i)
+            slots_[static_cast<size_t>(entries_[i].id - first)] = static_cast<quint32>(i);
+    }
+
+    // The entry of a movement id, or null; entries come in ascending id order.
     Dated* find(qint64 movement_id) {
-        auto from = entries_.begin() + static_cast<std::ptrdiff_t>(cursor_);
-        if (from != entries_.end() && from->id < movement_id && (from + 1) != entries_.end() &&
-            (from + 1)->id >= movement_id)
-            ++from;
-        else if (from == entries_.end() || from->id != movement_id)
-            from = std::lower_bound(entries_.begin(), entries_.end(), movement_id,
-                                    [](const Dated& entry, qint64 id) { return entry.id < id; });
-        if (from == entries_.end() || from->id != movement_id) return nullptr;
-        cursor_ = static_cast<size_t>(from - entries_.begin());
-        return &*from;
+        if (!slots_.empty()) {
+            const qint64 slot = movement_id - first_id_;
+            if (slot < 0 || slot >= qint64(slots_.size()) || slots_[size_t(slot)] == NONE)
+                return nullptr;
+            return &entries_[slots_[size_t(slot)]];
+        }
+        const auto found = std::lower_bound(
+            entries_.begin(), entries_.end(), movement_id,
+            [](const Dated& entry, qint64 id) { return entry.id < id; });
+        return found != entries_.end() && found->id == movement_id ? &*found : nullptr;
     }
     std::string_view due_date(const Dated& entry) const {
         return std::string_view(texts_).substr(entry.offset, entry.due_bytes);
@@ -250,9 +265,11 @@ public:
     const std::vector<Dated>& entries() const { return entries_; }
 
 private:
+    static constexpr quint32 NONE = 0xFFFFFFFF;
     std::vector<Dated> entries_;
     std::string texts_;
-    size_t cursor_ = 0;
+    std::vector<quint32> slots_;
+    qint64 first_id_ = 0;
 };
 
 // Holds one read snapshot of the file for the life of the object, without a write lock.
@@ -327,14 +344,18 @@ Plan plan_customer(Connection& c, qint64 company_id, qint64 customer_id) {
 Plan plan_company(Connection& c, qint64 company_id) {
     Plan result;
     // The scan hands over the dated debits in ascending id order, so they need no sorting.
-    DatedDebits dated;
-    const ledger::Scan scan = ledger::scan_company(
-        c, company_id, [&](const ledger::DatedDebit& debit) { dated.add(debit); });
-    set_remaining(result, scan);
+    // The map's nodes stay in place, so the entries can point at the titles.
     std::unordered_map<qint64, std::string> titles;
     c.each_row(CUSTOMER_TITLES_SQL, {company_id}, [&](sqlite3_stmt* row) {
         titles.emplace(sqlite3_column_int64(row, 0), std::string(text_of(row, 1)));
     });
+    DatedDebits dated;
+    const ledger::Scan scan =
+        ledger::scan_company(c, company_id, [&](const ledger::DatedDebit& debit) {
+            dated.add(debit, &titles[debit.customer_id]);
+        });
+    dated.index();
+    set_remaining(result, scan);
 
     // Reminders of movements the scan did not hand over: their movement no longer qualifies,
     // or belongs to another company, which only a look at it tells.
@@ -349,9 +370,8 @@ Plan plan_company(Connection& c, qint64 company_id) {
             return;
         }
         found->linked = true;
-        const std::string& title = titles[found->customer_id];
         if (!comparer.in_step(row, {movement_id, found->amount, dated.due_date(*found),
-                                    dated.description(*found), title}))
+                                    dated.description(*found), *found->customer_title}))
             result.changes.push_back({movement_id, reminder_id});
     });
     for (const auto& [movement_id, reminder_id] : unsure) {
