@@ -46,7 +46,10 @@ BenchOptions bench_options(const QStringList& arguments) {
     BenchOptions options;
     options.data.customers = option("--customers", QStringLiteral("20000")).toInt();
     options.data.movements = option("--movements", QStringLiteral("1000000")).toInt();
-    options.data.path = option("--data", QStringLiteral("/tmp/zembra-bench-%1-%2.sqlite3")
+    const bool many_open = option("--profile", QStringLiteral("usual")) == u"open";
+    options.data.profile = many_open ? Profile::ManyOpen : Profile::Usual;
+    options.data.path = option("--data", QStringLiteral("/tmp/zembra-bench-%1%2-%3.sqlite3")
+                                             .arg(many_open ? QStringLiteral("open-") : QString())
                                              .arg(options.data.customers)
                                              .arg(options.data.movements));
     options.runs = option("--runs", QStringLiteral("3")).toInt();
@@ -70,7 +73,7 @@ size_t naive_company_read(Connection& c) {
     return rows.size();
 }
 
-size_t fastest_company_read(Connection& c) {
+std::vector<Row> sorted_rows(Connection& c) {
     std::vector<Row> rows;
     c.each_row(COLUMNS + QStringLiteral("NOT INDEXED WHERE m.deleted_at IS NULL"), {},
                [&](sqlite3_stmt* s) { rows.push_back(read_row(s)); });
@@ -79,7 +82,32 @@ size_t fastest_company_read(Connection& c) {
         const int order = std::memcmp(a.occurred, b.occurred, 24);
         return order != 0 ? order < 0 : a.id < b.id;
     });
-    return rows.size();
+    return rows;
+}
+
+size_t fastest_company_read(Connection& c) { return sorted_rows(c).size(); }
+
+size_t fastest_company_settle(Connection& c) {
+    // The kinds differ in their UTF-8 length: "Borçlandır" 12, "Alacaklandır" 13,
+    // "Tahsilat" 8, "Ödeme" 6.
+    const auto credit = [](const Row& row) { return row.kind_bytes == 13 || row.kind_bytes == 8; };
+    const std::vector<Row> rows = sorted_rows(c);
+    std::vector<std::pair<qint64, qint64>> open;
+    for (size_t begin = 0; begin < rows.size();) {
+        size_t end = begin;
+        qint64 pool = 0;
+        for (; end < rows.size() && rows[end].customer_id == rows[begin].customer_id; ++end)
+            if (credit(rows[end])) pool += rows[end].amount;
+        for (size_t i = begin; i < end; ++i) {
+            if (credit(rows[i])) continue;
+            const qint64 applied = std::min(pool, rows[i].amount);
+            pool -= applied;
+            if (rows[i].kind_bytes == 12 && rows[i].dated && rows[i].amount > applied)
+                open.emplace_back(rows[i].id, rows[i].amount - applied);
+        }
+        begin = end;
+    }
+    return open.size();
 }
 
 }  // namespace zembra::bench

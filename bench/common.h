@@ -15,8 +15,9 @@ struct BenchOptions {
     int runs = 3;
 };
 
-// Reads [--data FILE] [--customers N] [--movements N] [--runs N]; the data file is generated
-// when it does not exist.
+// Reads [--data FILE] [--customers N] [--movements N] [--runs N] [--profile usual|open]; the
+// data file is generated when it does not exist. The profile "open" (many open dated debits)
+// has a file name of its own.
 BenchOptions bench_options(const QStringList& arguments);
 
 // A copy of `source` inside `work`, so that what a benchmark writes leaves the generated file
@@ -28,5 +29,8 @@ QString working_copy(const QString& source, const QString& work);
 size_t naive_company_read(Connection& connection);
 // The same rows in table order, sorted in memory by customer, time and id.
 size_t fastest_company_read(Connection& connection);
+// The same read followed by the set-off of each customer's credits against the oldest debits.
+// Returns the number of dated debits left open.
+size_t fastest_company_settle(Connection& connection);
 
 }  // namespace zembra::bench

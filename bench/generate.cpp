@@ -80,8 +80,10 @@ void generate(const GeneratorOptions& options) {
                                       .toString(Qt::ISODate);
                     } else if (roll < 0.90) {
                         kind = KINDS[2];  // a payment covering part or all of what is owed
-                        amount = std::max<qint64>(100, static_cast<qint64>(account.balance *
-                                                                           (0.3 + 0.75 * unit(random))));
+                        const double share = options.profile == Profile::ManyOpen
+                                                 ? 0.04 + 0.30 * unit(random)
+                                                 : 0.3 + 0.75 * unit(random);
+                        amount = std::max<qint64>(100, static_cast<qint64>(account.balance * share));
                     } else if (roll < 0.95) {
                         kind = KINDS[1];
                         amount = 1000 + static_cast<qint64>(unit(random) * 50000);

@@ -87,16 +87,20 @@ Scan settle(const std::vector<Entry>& entries) {
             const qint64 applied = std::min(pool, e.amount);
             pool -= applied;
             const qint64 remaining = e.amount - applied;
-            if (e.kind == Kind::Debit && e.dated && remaining > 0)
-                scan.uncovered.push_back({e.id, customer, remaining});
+            if (e.kind != Kind::Debit || !e.dated) continue;
+            scan.dated_debits.push_back(e.id);
+            if (remaining > 0) scan.uncovered.push_back({e.id, customer, remaining});
         }
         begin = end;
     }
+    std::sort(scan.dated_debits.begin(), scan.dated_debits.end());
     return scan;
 }
 
 const QString COLUMNS =
     QStringLiteral("SELECT id, customer_id, occurred_at, kind, amount, due_date FROM movements ");
+const QString COLUMNS_WITH_DESCRIPTION = QStringLiteral(
+    "SELECT id, customer_id, occurred_at, kind, amount, due_date, description FROM movements ");
 
 // The customers of one company, asked once per movement: a flag per id where the ids are dense
 // (as the table's sequence makes them), a sorted list otherwise.
@@ -122,6 +126,12 @@ private:
     std::vector<bool> flags_;
 };
 
+std::string_view text_view(sqlite3_stmt* row, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(row, column)))
+                : std::string_view();
+}
+
 }  // namespace
 
 QString id_array(const std::vector<Uncovered>& items) {
@@ -133,15 +143,24 @@ QString id_array(const std::vector<Uncovered>& items) {
     return text + u']';
 }
 
-Scan scan_company(Connection& connection, qint64 company_id) {
+Scan scan_company(Connection& connection, qint64 company_id, const DatedDebitVisitor& visit) {
     const Members members(connection, company_id);
     // Reading in table order and sorting in memory avoids the scattered page reads that
     // following the customer index through a large file costs.
+    // Room for every movement up front spares the copies of a growing vector; pages that stay
+    // unused are never touched, so they take no memory.
     std::vector<Entry> entries;
-    connection.each_row(COLUMNS + QStringLiteral("NOT INDEXED WHERE deleted_at IS NULL"), {},
+    entries.reserve(static_cast<size_t>(std::max<qint64>(
+        0, connection.scalar(QStringLiteral("SELECT MAX(id) FROM movements")).toLongLong())));
+    const QString sql = visit ? COLUMNS_WITH_DESCRIPTION : COLUMNS;
+    connection.each_row(sql + QStringLiteral("NOT INDEXED WHERE deleted_at IS NULL"), {},
                         [&](sqlite3_stmt* row) {
-                            if (members.contains(sqlite3_column_int64(row, 1)))
-                                entries.push_back(read_entry(row));
+                            if (!members.contains(sqlite3_column_int64(row, 1))) return;
+                            entries.push_back(read_entry(row));
+                            const Entry& entry = entries.back();
+                            if (visit && entry.kind == Kind::Debit && entry.dated)
+                                visit({entry.id, entry.customer_id, entry.amount,
+                                       text_view(row, 5), text_view(row, 6)});
                         });
     std::sort(entries.begin(), entries.end(), Before());
     return settle(entries);

@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,13 +30,27 @@ struct Uncovered {
 struct Scan {
     std::unordered_map<qint64, CustomerSums> sums;
     std::vector<Uncovered> uncovered;
+    // Every dated "Borçlandır", covered or not, in ascending id order.
+    std::vector<qint64> dated_debits;
 };
+
+// A live dated "Borçlandır" as the scan reads it; the texts live only during the call.
+struct DatedDebit {
+    qint64 id;
+    qint64 customer_id;
+    qint64 amount;
+    std::string_view due_date;
+    std::string_view description;
+};
+using DatedDebitVisitor = std::function<void(const DatedDebit&)>;
 
 // The movement ids of `items` as a JSON array, for `json_each(?)` in one query.
 QString id_array(const std::vector<Uncovered>& items);
 
-// Every customer of the company.
-Scan scan_company(Connection& connection, qint64 company_id);
+// Every customer of the company. `visit`, when given, sees each dated "Borçlandır" of the
+// company as the table gives it, in ascending id order, so that its texts need no second read.
+Scan scan_company(Connection& connection, qint64 company_id,
+                  const DatedDebitVisitor& visit = nullptr);
 // One customer; the set-off is per customer, so its results equal the company scan's.
 Scan scan_customer(Connection& connection, qint64 customer_id);
 

@@ -34,8 +34,10 @@ std::optional<Decimal> parse_decimal(const QString& text) {
         number.negative = text[i] == u'-';
         ++i;
     }
-    const QString rest = text.mid(i).toLower();
-    if (rest == u"inf" || rest == u"infinity" || rest == u"nan" || rest == u"snan") {
+    // Not-a-number may carry a diagnostic payload of digits ("NaN12", "sNaN7").
+    static const QRegularExpression non_finite(
+        QStringLiteral("^(inf|infinity|s?nan[0-9]*)$"), QRegularExpression::CaseInsensitiveOption);
+    if (non_finite.match(text.mid(i)).hasMatch()) {
         number.finite = false;
         return number;
     }

@@ -31,11 +31,15 @@ QDate parse_iso_date(const QString& text) {
     return date;
 }
 
-QString stored_moment(const QString& text) {
+QDateTime parse_moment(const QString& text) {
     const QDateTime moment = text.size() == 10 ? parse_iso_date(text).startOfDay()
                                                : QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!moment.isValid()) throw UserError(QStringLiteral("Geçersiz tarih: ") + text);
-    return moment.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss");
+    return moment.toLocalTime();
+}
+
+QString stored_moment(const QString& text) {
+    return parse_moment(text).toString(u"yyyy-MM-ddTHH:mm:ss");
 }
 
 }  // namespace zembra

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -14,6 +15,10 @@ std::pair<QDate, QDate> period_range(const QString& name, std::optional<QDate> d
 
 // A YYYY-MM-DD text as a date; anything else is refused naming the text.
 QDate parse_iso_date(const QString& text);
+
+// An ISO date-time (a date alone meaning midnight) as a local moment, fractions of a second
+// kept. Anything else is refused naming the text.
+QDateTime parse_moment(const QString& text);
 
 // An ISO date-time (a date alone meaning midnight) in the stored form, local time with whole
 // seconds: 2024-03-05T14:30:00. Anything else is refused naming the text.

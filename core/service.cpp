@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/config.h"
+#include "core/due_reminders.h"
 #include "core/error.h"
 
 #include <QCryptographicHash>
@@ -40,7 +41,12 @@ void _audit_row(Connection& connection, std::optional<qint64> user_id, const QSt
 
 Service::Service(Database& db) : db_(db) {
     company_id_ = resolve_active_company();
-    db_.transaction([&](Connection& c) { _sync_due_reminders(c); });
+    // Nearly every start finds the reminders in step, so they are compared first without the
+    // write lock that the agent's claims and the backups need. When something is to change,
+    // the comparison is made again inside the write transaction, since another program may
+    // have written in between.
+    if (company_id_ && due_reminders::out_of_step(db_.connection(), *company_id_))
+        db_.transaction([&](Connection& c) { _sync_due_reminders(c); });
 }
 
 QString Service::data_folder() const { return QFileInfo(db_.path()).absolutePath(); }
@@ -180,6 +186,10 @@ qint64 Service::save_company(const QString& name, const QString& description,
             if (!existing) throw UserError(QStringLiteral("Firma/defter bulunamadı."));
             if (existing->integer(QStringLiteral("is_default")) == 1 && !active)
                 throw UserError(QStringLiteral("Ana firma/defter pasif yapılamaz."));
+            // The session would go on writing into a company that no list offers any more.
+            if (company_id_ == *id && !active)
+                throw UserError(QStringLiteral(
+                    "Kullanılan firma/defter pasif yapılamaz; önce başka bir firma/deftere geçin."));
             c.exec(QStringLiteral("UPDATE companies SET name=?, description=?, active=? WHERE id=?"),
                    {trimmed, description, active, *id});
             company_id = *id;

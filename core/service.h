@@ -240,6 +240,12 @@ public:
     // Changes when this connection or another process has written to the file.
     DataStamp data_stamp();
 
+    // --- recovery checks before the safety copy ---
+    // Refuse exactly as the reset or the technical-service mode would, without changing
+    // anything, so that the dialogs write their safety copy only for an attempt that can work.
+    void check_recovery_code(const QString& username, const QString& code);
+    void check_recovery_user(const QString& username);
+
 private:
     struct CachedImage {
         QString encoded;

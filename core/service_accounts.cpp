@@ -111,9 +111,21 @@ void Service::save_user(const QString& username, const QString& pin, const QStri
     const QString name = username.trimmed();
     if ((role != u"admin" && role != u"user") || name.isEmpty())
         throw UserError(QStringLiteral("Kullanıcı adı ve geçerli rol gerekli."));
-    const QString pin_hash = pin.isEmpty() ? QString() : security::hash_password(pin);
     const qint64 me = user_->integer(QStringLiteral("id"));
+    // A PIN typed here is a temporary one that must be replaced at the next step; for one's own
+    // account that would lock out the administrator at once, so the ordinary change is the way.
+    if (user_id && *user_id == me && !pin.isEmpty())
+        throw UserError(QStringLiteral(
+            "Kendi PIN'inizi kullanıcı listesinden değiştiremezsiniz; \"PIN değiştir\" "
+            "düğmesini kullanın."));
+    const QString pin_hash = pin.isEmpty() ? QString() : security::hash_password(pin);
     db_.transaction([&](Connection& c) {
+        // Names are compared as at sign-in, ASCII letter case ignored.
+        if (!c.scalar(QStringLiteral("SELECT 1 FROM users WHERE username=? COLLATE NOCASE "
+                                     "AND id IS NOT ?"),
+                      {name, user_id ? QVariant(*user_id) : QVariant()})
+                 .isNull())
+            throw UserError(QStringLiteral("Bu kullanıcı adı zaten kullanılıyor."));
         qint64 id = 0;
         if (user_id) {
             const auto existing =

@@ -82,7 +82,13 @@ Records ledger::debit_items(Connection& c, const Scan& scan, bool include_done,
                             const QDate& today) {
     std::unordered_map<qint64, qint64> remaining;
     for (const Uncovered& debt : scan.uncovered) remaining[debt.movement_id] = debt.remaining;
-    Records items = c.rows(DEBIT_ITEMS_SQL, {id_array(scan.uncovered), include_done});
+    // Asked for in ascending id order, the rows are read in the order of the table rather than
+    // scattered across it; the items are sorted by due date afterwards anyway.
+    std::vector<Uncovered> by_id = scan.uncovered;
+    std::sort(by_id.begin(), by_id.end(), [](const Uncovered& a, const Uncovered& b) {
+        return a.movement_id < b.movement_id;
+    });
+    Records items = c.rows(DEBIT_ITEMS_SQL, {id_array(by_id), include_done});
     for (Record& item : items) {
         item.set(QStringLiteral("remaining"), remaining[item.integer(QStringLiteral("id"))]);
         date_item(item, item.text(QStringLiteral("due_date")), today);

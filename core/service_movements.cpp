@@ -63,8 +63,10 @@ qint64 Service::save_movement(qint64 customer_id, const QString& kind, qint64 am
     const Record owner = customer(customer_id);
     if (!KINDS.contains(kind) || amount <= 0 || amount > MAX_CENTS)
         throw UserError(QStringLiteral("Geçerli işlem türü ve sıfırdan büyük tutar gerekli."));
-    const QString moment = stored_moment(occurred_at);
-    if (QDateTime::fromString(moment, Qt::ISODate) > clock::now().addSecs(60))
+    // Checked before the fraction of a second is dropped: 60.9 seconds ahead is too far.
+    const QDateTime exact = parse_moment(occurred_at);
+    const QString moment = exact.toString(u"yyyy-MM-ddTHH:mm:ss");
+    if (exact > clock::now().addSecs(60))
         throw UserError(
             QStringLiteral("Geleceğe hareket kaydedilemez; vade veya hatırlatma kullanın."));
     QVariant stored_due;

@@ -20,7 +20,24 @@ UserError unknown_user() {
 const QString OPEN_CHALLENGE =
     QStringLiteral("COALESCE(used_at, '')='' AND COALESCE(invalidated_at, '')=''");
 
+// The account a recovery-code reset is for, or the refusal of that reset.
+Record recovery_code_owner(const std::optional<Record>& user, const QString& code) {
+    if (user && user->integer(QStringLiteral("tech_service_active")) == 1)
+        throw UserError(TECH_SERVICE_REVOKED_MESSAGE);
+    if (!user || !recovery::verify_recovery_code(code, user->text(QStringLiteral("recovery_hash"))))
+        throw UserError(QStringLiteral("Kullanıcı adı veya kurtarma kodu hatalı."));
+    return *user;
+}
+
 }  // namespace
+
+void Service::check_recovery_code(const QString& username, const QString& code) {
+    recovery_code_owner(active_user_named(username), code);
+}
+
+void Service::check_recovery_user(const QString& username) {
+    if (!active_user_named(username)) throw unknown_user();
+}
 
 QString Service::issue_recovery_code() {
     const qint64 id = require_user(true).integer(QStringLiteral("id"));
@@ -38,20 +55,16 @@ QString Service::issue_recovery_code() {
 
 Record Service::reset_pin_with_recovery_code(const QString& username, const QString& code,
                                              const QString& new_pin) {
-    const std::optional<Record> user = active_user_named(username);
-    if (user && user->integer(QStringLiteral("tech_service_active")) == 1)
-        throw UserError(TECH_SERVICE_REVOKED_MESSAGE);
-    if (!user || !recovery::verify_recovery_code(code, user->text(QStringLiteral("recovery_hash"))))
-        throw UserError(QStringLiteral("Kullanıcı adı veya kurtarma kodu hatalı."));
+    const Record user = recovery_code_owner(active_user_named(username), code);
     const QString pin_hash = security::hash_password(new_pin);
-    const qint64 id = user->integer(QStringLiteral("id"));
+    const qint64 id = user.integer(QStringLiteral("id"));
     db_.transaction([&](Connection& c) {
         c.exec(QStringLiteral("UPDATE users SET password=?, must_change=0, credential_kind='pin', "
                               "failures=0, locked_until=NULL WHERE id=?"),
                {pin_hash, id});
         _audit_row(c, id, QStringLiteral("Kurtarma kodu kullanılarak PIN sıfırlandı"), USERS, id);
     });
-    return *user;
+    return user;
 }
 
 Record Service::activate_tech_service_recovery(const QString& username) {

@@ -48,13 +48,14 @@ const QString REPORT_ROWS_SQL =
 const QString REPORT_TOTALS_SQL = QStringLiteral("SELECT m.kind, SUM(m.amount) AS total ") +
                                   PERIOD_SQL + QStringLiteral("GROUP BY m.kind");
 
-// The two dates of a range, checked; the second is returned as the day after the range, since
-// a stored time on day D sorts before the text of day D + 1 and after the text of day D.
+// The two dates of a range, checked; the second is returned as a text that sorts after every
+// stored time of the last day and before the next day: the day followed by the highest
+// character. The day after would not do for 31.12.9999, which has no ISO text.
 std::pair<QString, QString> date_bounds(const QString& start, const QString& end) {
     const QDate first = parse_iso_date(start);
     const QDate last = parse_iso_date(end);
     if (first > last) throw UserError(QStringLiteral("Başlangıç tarihi bitişten sonra olamaz."));
-    return {start, last.addDays(1).toString(Qt::ISODate)};
+    return {start, last.toString(Qt::ISODate) + QChar(0xFFFF)};
 }
 
 // What is left of the dated debits due today and before today, follow-up closed or not.

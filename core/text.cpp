@@ -24,6 +24,12 @@ const FullFolding* full_folding(char32_t code_point) {
     return it != std::end(FULL_FOLDINGS) && it->from == code_point ? &*it : nullptr;
 }
 
+// QString::fromUcs4 would take a lone U+FEFF for a byte-order mark and drop it.
+QString code_point_text(char32_t code_point) {
+    const auto units = QChar::fromUcs4(code_point);
+    return QStringView(units).toString();
+}
+
 }  // namespace
 
 QString fold(const QString& text) {
@@ -39,10 +45,9 @@ QString fold(const QString& text) {
     for (const uint code_point : turkish.toUcs4()) {
         if (const FullFolding* entry = full_folding(char32_t(code_point))) {
             for (char32_t target : entry->to)
-                if (target != 0) out += QString::fromUcs4(&target, 1);
+                if (target != 0) out += code_point_text(target);
         } else {
-            const char32_t single = code_point;
-            out += QString::fromUcs4(&single, 1).toCaseFolded();
+            out += code_point_text(char32_t(code_point)).toCaseFolded();
         }
     }
     return out;

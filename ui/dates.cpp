@@ -41,6 +41,7 @@ QDateEdit* date_edit(const std::optional<QString>& value) {
     auto* editor = new QDateEdit;
     editor->setCalendarPopup(true);
     editor->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    editor->setMaximumDate(LATEST_DATE);
     const QDate date =
         value ? QDate::fromString(value->left(10), QStringLiteral("yyyy-MM-dd")) : QDate();
     // A value that is no date would leave the editor at its own default of 1 January 2000.
@@ -52,6 +53,7 @@ QDateTimeEdit* datetime_edit(const std::optional<QString>& value) {
     auto* editor = new QDateTimeEdit;
     editor->setCalendarPopup(true);
     editor->setDisplayFormat(QStringLiteral("dd.MM.yyyy  HH:mm"));
+    editor->setMaximumDate(LATEST_DATE);
     const QDateTime moment = value ? QDateTime::fromString(*value, Qt::ISODate) : QDateTime();
     editor->setDateTime(moment.isValid() ? moment : QDateTime::currentDateTime());
     return editor;

@@ -8,6 +8,10 @@
 
 namespace zembra {
 
+// The last day the date editors offer: far beyond any due date or statement a shop needs, and
+// short of the calendar's own end, where "the day after" no longer has a date text.
+inline const QDate LATEST_DATE = QDate(2999, 12, 31);
+
 // Date editor with a calendar pop-up showing day.month.year; starts at the date in the first
 // ten characters of `value` (yyyy-MM-dd), or today.
 QDateEdit* date_edit(const std::optional<QString>& value = std::nullopt);

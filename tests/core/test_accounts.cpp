@@ -318,6 +318,26 @@ class TestAccounts : public QObject {
                                              << ""
                                              << "user"
                                              << "self" << true << own;
+        const QString taken = QStringLiteral("Bu kullanıcı adı zaten kullanılıyor.");
+        QTest::newRow("new with a taken name") << "yonetici"
+                                               << "1234"
+                                               << "user"
+                                               << "new" << true << taken;
+        QTest::newRow("new, taken name in capitals") << " YONETICI "
+                                                     << "1234"
+                                                     << "user"
+                                                     << "new" << true << taken;
+        QTest::newRow("renamed to a taken name") << "Yonetici"
+                                                 << ""
+                                                 << "user"
+                                                 << "other" << true << taken;
+        QTest::newRow("own PIN from the list")
+            << "yonetici"
+            << "5555"
+            << "admin"
+            << "self" << true
+            << "Kendi PIN'inizi kullanıcı listesinden değiştiremezsiniz; \"PIN değiştir\" "
+               "düğmesini kullanın.";
     }
     void save_user_refusals() {
         QFETCH(QString, name);
@@ -412,12 +432,28 @@ class TestAccounts : public QObject {
         QCOMPARE(user_row(*w.db, second).integer("active"), 0);
     }
 
-    void a_taken_name_is_refused_by_the_data_file() {
+    void a_name_differing_only_beyond_ascii_case_is_free() {
         Workspace w;
-        w.service->_sign_in(add_user(*w.db, {"yonetici"}));
-        const QString before = data_state(*w.db);
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, w.service->save_user("YONETICI", "1234", "user"));
-        QCOMPARE(data_state(*w.db), before);
+        const qint64 self = add_user(*w.db, {"yonetici"});
+        w.service->_sign_in(self);
+        // Its own name in other capitals is no clash.
+        w.service->save_user("YONETICI", "", "admin", self);
+        QCOMPARE(user_row(*w.db, self).text("username"), QStringLiteral("YONETICI"));
+        // Sign-in folds ASCII letters only, so "İ" and "i" are different names.
+        w.service->save_user("yönetİci", "1234", "user");
+        QCOMPARE(count(*w.db, "SELECT COUNT(*) FROM users"), 2);
+    }
+
+    void own_row_without_a_pin_still_saves() {
+        Workspace w;
+        const qint64 self = add_user(*w.db, {"yonetici"});
+        w.service->_sign_in(self);
+        w.service->save_user("patron", "", "admin", self);
+        const Record row = user_row(*w.db, self);
+        QCOMPARE(row.text("username"), QStringLiteral("patron"));
+        QCOMPARE(row.integer("must_change"), 0);
+        QCOMPARE(row.text("password"), HASH_1234);
+        w.service->require_user();  // still allowed to work
     }
 };
 

@@ -1,4 +1,7 @@
+#include "core/due_reminders.h"
 #include "support/ledger_fixture.h"
+
+#include <sqlite3.h>
 
 #include <QtTest>
 
@@ -264,6 +267,104 @@ private slots:
         QCOMPARE(f->count("SELECT COUNT(*) FROM audit WHERE action='Otomatik vade hatırlatması güncellendi'"), 1);
         f->restart();  // nothing left to change
         QCOMPARE(f->count("SELECT COUNT(*) FROM audit WHERE action='Otomatik vade hatırlatması güncellendi'"), 1);
+    }
+
+    // Shapes of a customer's movements whose reminders the synchronisation has written; after
+    // it, a comparison finds nothing, so that building the service needs no write lock.
+    void reminders_in_step_data() {
+        QTest::addColumn<QString>("shape");
+        for (const char* shape : {"open", "grouped amounts", "partly paid", "paid", "deleted",
+                                  "undated", "kind changed", "user snoozed", "user deleted",
+                                  "user completed", "turkish text", "two customers"})
+            QTest::newRow(shape) << shape;
+    }
+    void reminders_in_step() {
+        QFETCH(QString, shape);
+        const qint64 id = f->service->save_movement(
+            customer_, DEBIT, shape == "grouped amounts" ? 123456789012 : 10000,
+            "2024-01-10T10:00:00", shape == "turkish text" ? "Çift • ğüşıöç İ" : "Fiş 1",
+            QString("2024-03-01"));
+        if (shape == "partly paid") f->move(customer_, COLLECTED, 2500, "2024-02-01T10:00:00");
+        if (shape == "paid") f->move(customer_, COLLECTED, 10000, "2024-02-01T10:00:00");
+        if (shape == "deleted") f->service->delete_movement(id, "yanlış");
+        if (shape == "undated" || shape == "kind changed")
+            f->service->save_movement(customer_, shape == "kind changed" ? PAID_OUT : DEBIT, 10000,
+                                      "2024-01-10T10:00:00", "", QString(), id);
+        if (shape == "user snoozed")
+            f->service->reminder_action(reminder_of(id).integer("id"), QString("2024-03-09T10:00"));
+        if (shape == "user deleted") f->service->delete_reminder(reminder_of(id).integer("id"));
+        if (shape == "user completed")
+            f->service->reminder_action(reminder_of(id).integer("id"), std::nullopt, true);
+        if (shape == "turkish text") f->service->save_customer({{"title", "Şükrü Ağaoğlu"}}, customer_);
+        if (shape == "two customers") {
+            const qint64 other = f->customer("İkinci");
+            f->move(other, DEBIT, 700, "2024-01-11T10:00:00", QString("2024-02-29"));
+            f->move(other, COLLECTED, 100, "2024-01-12T10:00:00");
+        }
+        QVERIFY(!due_reminders::out_of_step(f->db->connection(), 1));
+
+        // Another program holds the write lock: building the service must not wait for it.
+        const SqliteHandle other = open_sqlite(f->dir.filePath("cari.sqlite3"), SQLITE_OPEN_READWRITE);
+        QCOMPARE(sqlite3_exec(other.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const int audits = f->count("SELECT COUNT(*) FROM audit");
+        QCOMPARE(refusal_of([&] { f->restart(); }), QStringLiteral("(no refusal)"));
+        QCOMPARE(f->count("SELECT COUNT(*) FROM audit"), audits);
+        sqlite3_exec(other.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+    // Reminders that differ from what their movements want are found by the comparison and
+    // brought in line when the service is built.
+    void reminders_out_of_step_data() {
+        QTest::addColumn<QString>("tampering");
+        QTest::addColumn<QString>("audit");
+        const QString updated = QStringLiteral("Otomatik vade hatırlatması güncellendi");
+        QTest::newRow("description") << "UPDATE reminders SET description='x'" << updated;
+        QTest::newRow("title") << "UPDATE reminders SET title='Vade • Başka'" << updated;
+        QTest::newRow("amount absent") << "UPDATE reminders SET expected_amount=NULL" << updated;
+        QTest::newRow("amount") << "UPDATE reminders SET expected_amount=1" << updated;
+        QTest::newRow("event") << "UPDATE reminders SET event_at='2024-03-01T10:00:00'" << updated;
+        QTest::newRow("source date") << "UPDATE reminders SET source_due_date='2024-02-01'" << updated;
+        QTest::newRow("source date absent") << "UPDATE reminders SET source_due_date=NULL" << updated;
+        QTest::newRow("closed by mistake") << "UPDATE reminders SET auto_closed=1, done=1" << updated;
+        QTest::newRow("missing") << "DELETE FROM reminders"
+                                 << "Otomatik vade hatırlatması oluşturuldu";
+        QTest::newRow("debit deleted behind its back")
+            << "UPDATE movements SET deleted_at='2024-02-01T00:00:00'"
+            << "Vade hatırlatması pasifleştirildi";
+        QTest::newRow("paid behind its back")
+            << "INSERT INTO movements(customer_id, kind, amount, occurred_at, user_id, created_at) "
+               "VALUES(1, 'Tahsilat', 100000, '2024-02-01T00:00:00', 1, 'x')"
+            << updated;
+    }
+    void reminders_out_of_step() {
+        QFETCH(QString, tampering);
+        QFETCH(QString, audit);
+        const qint64 id = dated(123456, "2024-03-01");
+        f->db->connection().exec(tampering);
+        QVERIFY(due_reminders::out_of_step(f->db->connection(), 1));
+        f->restart();
+        QVERIFY(!due_reminders::out_of_step(f->db->connection(), 1));
+        QCOMPARE(f->count("SELECT COUNT(*) FROM audit WHERE action=?", {audit}), 1 + (audit.contains("oluşturuldu") ? 1 : 0));
+        QCOMPARE(f->count("SELECT COUNT(*) FROM reminders WHERE movement_id=?", {id}), 1);
+    }
+
+    // The comparison of one company leaves another company's reminders alone, even those it
+    // would change, and those whose debit was deleted behind their back.
+    void another_companys_reminders_are_left_alone() {
+        const qint64 branch = f->service->save_company("Şube");
+        f->service->set_active_company(branch);
+        const qint64 other = f->customer("Şube Carisi");
+        const qint64 open = f->move(other, DEBIT, 5000, "2024-01-10T10:00:00", QString("2024-03-01"));
+        const qint64 gone = f->move(other, DEBIT, 6000, "2024-01-10T10:00:00", QString("2024-03-02"));
+        f->db->connection().exec("UPDATE reminders SET description='x' WHERE movement_id=?", {open});
+        f->db->connection().exec("UPDATE movements SET deleted_at='2024-02-01T00:00:00' WHERE id=?",
+                                 {gone});
+        f->service->set_active_company(1);
+        QVERIFY(!due_reminders::out_of_step(f->db->connection(), 1));
+        QVERIFY(due_reminders::out_of_step(f->db->connection(), branch));
+        f->restart();
+        QCOMPARE(reminder_of(open).text("description"), QStringLiteral("x"));
+        QCOMPARE(reminder_of(gone).integer("auto_closed"), 0);
     }
 };
 

@@ -167,6 +167,29 @@ private slots:
         QVERIFY(f->db->one("SELECT due_date FROM movements WHERE id=?", {undated})->is_null("due_date"));
     }
 
+    // The clock stands at 12:00:00; a moment is refused when it is more than a minute ahead,
+    // its fraction of a second counted.
+    void movement_one_minute_ahead_data() {
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("exactly 60 s") << "2024-03-15T12:01:00" << true;
+        QTest::newRow("60.0 s with fraction") << "2024-03-15T12:01:00.000" << true;
+        QTest::newRow("60.9 s") << "2024-03-15T12:01:00.900" << false;
+        QTest::newRow("60.001 s") << "2024-03-15T12:01:00.001" << false;
+        QTest::newRow("59.9 s") << "2024-03-15T12:00:59.900" << true;
+        QTest::newRow("61 s") << "2024-03-15T12:01:01" << false;
+    }
+    void movement_one_minute_ahead() {
+        QFETCH(QString, at);
+        QFETCH(bool, accepted);
+        const qint64 id = f->customer("Sınır");
+        const QString refusal = refusal_of([&] { f->move(id, COLLECTED, 100, at); });
+        QCOMPARE(refusal, accepted ? QStringLiteral("(no refusal)")
+                                   : QStringLiteral("Geleceğe hareket kaydedilemez; vade veya "
+                                                    "hatırlatma kullanın."));
+        QCOMPARE(f->count("SELECT COUNT(*) FROM movements"), accepted ? 1 : 0);
+    }
+
     void totals_follow_the_sign_rule() {
         const qint64 id = f->customer("Toplam");
         f->move(id, DEBIT, 100000);

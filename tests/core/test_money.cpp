@@ -66,6 +66,11 @@ private slots:
         QTest::newRow("negative") << "-5" << NOT_POSITIVE;
         QTest::newRow("infinity") << "Infinity" << NOT_POSITIVE;
         QTest::newRow("nan") << "NaN" << NOT_POSITIVE;
+        QTest::newRow("nan with payload") << "NaN12" << NOT_POSITIVE;
+        QTest::newRow("signalling nan with payload") << "sNaN7" << NOT_POSITIVE;
+        QTest::newRow("negative nan with payload") << "-nan3" << NOT_POSITIVE;
+        QTest::newRow("infinity in capitals") << "INF" << NOT_POSITIVE;
+        QTest::newRow("nan with letters after") << "NaNx" << NOT_A_NUMBER;
         QTest::newRow("tiny exponent") << "1e-999999999" << NOT_POSITIVE;
         QTest::newRow("one above the limit") << "10.000.000.000" << TOO_LARGE;
         QTest::newRow("nineteen digits") << "1234567890123456789" << TOO_LARGE;

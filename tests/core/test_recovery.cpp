@@ -299,6 +299,9 @@ class TestRecovery : public QObject {
         const QString before = data_state(*w.db);
         QCOMPARE(refusal_of([&] { w.service->reset_pin_with_recovery_code(name, code, pin); }),
                  message);
+        // The check that comes before the safety copy refuses alike; the PIN is not its part.
+        QCOMPARE(refusal_of([&] { w.service->check_recovery_code(name, code); }),
+                 message == PIN_RULE ? QStringLiteral("(no refusal)") : message);
         QCOMPARE(data_state(*w.db), before);
     }
 
@@ -315,8 +318,12 @@ class TestRecovery : public QObject {
                      UNKNOWN_USER);
             QCOMPARE(refusal_of([&] { w.service->reset_pin_with_tech_service(name, "x", "1234"); }),
                      UNKNOWN_USER);
+            QCOMPARE(refusal_of([&] { w.service->check_recovery_user(name); }), UNKNOWN_USER);
         }
         QCOMPARE(data_state(*w.db), before);
+        add_user(*w.db, {.name = "kasa", .role = "user"});
+        QCOMPARE(refusal_of([&] { w.service->check_recovery_user(" KASA "); }),
+                 QStringLiteral("(no refusal)"));
     }
 
     void technical_service_mode_revokes_the_code_but_not_the_pin() {

@@ -84,6 +84,33 @@ class TestReports : public QObject {
                  QStringLiteral("Cari bulunamadı."));
     }
 
+    // The last day of a range counts whole, up to the calendar's last day.
+    void range_end_bound_data() {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<qint64>("balance");
+        QTest::newRow("end of the calendar") << "9999-12-31" << 3 << qint64(1200 - 300);
+        QTest::newRow("day before the calendar's end") << "9999-12-30" << 3 << qint64(900);
+        QTest::newRow("last movement's day") << "2024-03-05" << 3 << qint64(900);
+        QTest::newRow("day before it") << "2024-03-04" << 2 << qint64(1200);
+    }
+    void range_end_bound() {
+        QFETCH(QString, end);
+        QFETCH(int, rows);
+        QFETCH(qint64, balance);
+        const qint64 id = f->customer("Uç");
+        f->move(id, DEBIT, 500, "2024-03-01T08:00:00");
+        f->move(id, DEBIT, 700, "2024-03-04T23:59:59");
+        f->move(id, COLLECTED, 300, "2024-03-05T00:00:00");
+        const Statement s = f->service->statement(id, "2024-01-01", end);
+        QCOMPARE(int(s.rows.size()), rows);
+        QCOMPARE(s.balance, balance);
+        QCOMPARE(s.end, end);
+        const CompanyReport report = f->service->company_report("2024-01-01", end);
+        QCOMPARE(int(report.rows.size()), rows);
+        QCOMPARE(report.net, balance);
+    }
+
     void a_kind_filter_narrows_the_rows_but_not_the_summary() {
         const qint64 a = f->customer("Alfa", {});
         const qint64 b = f->customer("Beta", {});

@@ -180,6 +180,24 @@ private slots:
         QCOMPARE(count(*db_, "SELECT COUNT(*) FROM audit"), 2);
     }
 
+    void the_company_in_use_cannot_be_deactivated() {
+        Service service = signed_in_admin();
+        const qint64 branch = service.save_company("Şube");
+        service.set_active_company(branch);
+        const int audits = count(*db_, "SELECT COUNT(*) FROM audit");
+        QCOMPARE(refusal_of([&] { service.save_company("Şube", "", branch, false); }),
+                 QStringLiteral("Kullanılan firma/defter pasif yapılamaz; önce başka bir "
+                                "firma/deftere geçin."));
+        QCOMPARE(db_->one("SELECT active FROM companies WHERE id=?", {branch})->integer("active"), 1);
+        QCOMPARE(count(*db_, "SELECT COUNT(*) FROM audit"), audits);
+        QCOMPARE(service.company_id().value_or(-1), branch);
+        // Renaming it while it stays active is fine, and so is deactivating it from elsewhere.
+        service.save_company("Şube 2", "", branch, true);
+        service.set_active_company(1);
+        service.save_company("Şube 2", "", branch, false);
+        QCOMPARE(db_->one("SELECT active FROM companies WHERE id=?", {branch})->integer("active"), 0);
+    }
+
     void companies_list_default_first_then_by_name() {
         Service service = signed_in_admin();
         service.save_company("beta");
@@ -227,12 +245,29 @@ private slots:
         QTest::newRow("dotted search for dotless") << "isparta" << "ISPARTA" << false;
         QTest::newRow("full folding") << "STRASSE" << "straße" << true;
         QTest::newRow("turkish letters") << "ÇĞÖŞÜ" << "çğöşü" << true;
+        QTest::newRow("byte-order mark beside full folding")
+            << QStringLiteral("\uFEFFSTRASSE") << QStringLiteral("\uFEFFstraße") << true;
+        QTest::newRow("byte-order mark kept") << QStringLiteral("\uFEFFstraße")
+                                              << QStringLiteral("straße") << false;
     }
     void fold_search_texts() {
         QFETCH(QString, a);
         QFETCH(QString, b);
         QFETCH(bool, equal);
         QCOMPARE(fold(a) == fold(b), equal);
+    }
+
+    void fold_keeps_invisible_marks_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("folded");
+        QTest::newRow("before sharp s") << QStringLiteral("\uFEFFß") << QStringLiteral("\uFEFFss");
+        QTest::newRow("inside") << QStringLiteral("Aß\uFEFFB") << QStringLiteral("ass\uFEFFb");
+        QTest::newRow("simple text") << QStringLiteral("\uFEFFAB") << QStringLiteral("\uFEFFab");
+    }
+    void fold_keeps_invisible_marks() {
+        QFETCH(QString, text);
+        QFETCH(QString, folded);
+        QCOMPARE(fold(text), folded);
     }
 
     void json_detail_form() {

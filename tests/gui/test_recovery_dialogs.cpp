@@ -106,30 +106,39 @@ class RecoveryDialogsTest : public QObject {
         QCOMPARE(field.text(), typed);
     }
 
-    // Every attempt past the PIN comparison writes one safety copy before the code is checked.
+    // Only an attempt whose code is accepted writes a safety copy, just before the change.
     void reset_with_recovery_code_data() {
+        QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("repeat");
         QTest::addColumn<int>("backups");
         QTest::addColumn<QString>("message");
-        QTest::newRow("different PINs") << CODE << "2222" << 0 << "PIN'ler eşleşmiyor.";
-        QTest::newRow("wrong code") << CODE.left(30) + "ABC"
-                                    << "5678" << 1 << "Kullanıcı adı veya kurtarma kodu hatalı.";
+        const QString wrong = QStringLiteral("Kullanıcı adı veya kurtarma kodu hatalı.");
+        QTest::newRow("different PINs") << "kasa" << CODE << "2222" << 0 << "PIN'ler eşleşmiyor.";
+        QTest::newRow("wrong code") << "kasa" << CODE.left(30) + "ABC"
+                                    << "5678" << 0 << wrong;
+        QTest::newRow("unknown user") << "yok" << CODE << "5678" << 0 << wrong;
+        QTest::newRow("technical-service mode")
+            << "servis" << CODE << "5678" << 0 << TECH_SERVICE_REVOKED_MESSAGE;
         QTest::newRow("right code, typed loosely")
-            << CODE.toLower().replace('-', '_') << "5678" << 1 << "";
+            << "kasa" << CODE.toLower().replace('-', '_') << "5678" << 1 << "";
     }
     void reset_with_recovery_code() {
+        QFETCH(QString, user);
         QFETCH(QString, code);
         QFETCH(QString, repeat);
         QFETCH(int, backups);
         QFETCH(QString, message);
         Workspace data;
         add_user_with_code(*data.db, "kasa");
+        const qint64 in_service_mode = add_user_with_code(*data.db, "servis");
+        data.db->connection().exec("UPDATE users SET tech_service_active=1 WHERE id=?",
+                                   {in_service_mode});
         LoginDialog login(*data.service);
         login.show();
         modal::set_next_responder([&](QDialog& reset) {
             QCOMPARE(reset.windowTitle(), QStringLiteral("Kurtarma Kodu ile PIN Sıfırla"));
-            QTest::keyClicks(named(reset, "username"), "kasa");
+            QTest::keyClicks(named(reset, "username"), user);
             QTest::keyClicks(named(reset, "code"), code);
             QTest::keyClicks(named(reset, "pin"), "5678");
             QTest::keyClicks(named(reset, "pin_repeat"), repeat);
@@ -148,8 +157,8 @@ class RecoveryDialogsTest : public QObject {
         } else {
             QCOMPARE(boxes.last(), (modal::Shown{modal::Kind::Warning, "İşlem tamamlanamadı",
                                                  message, QString()}));
-            QVERIFY(security::verify_password(
-                "1234", data.db->one("SELECT password FROM users")->text("password")));
+            QCOMPARE(count(*data.db, "SELECT COUNT(*) FROM users WHERE password=?", {HASH_1234}),
+                     2);
         }
     }
 
@@ -221,7 +230,7 @@ class RecoveryDialogsTest : public QObject {
         QVERIFY(!data.service->user());
     }
 
-    // An unknown name is only found out after the safety copy.
+    // An unknown name is refused before the safety copy is written.
     void tech_service_flow_with_unknown_name() {
         Workspace data;
         add_user_with_code(*data.db, "kasa");
@@ -232,7 +241,7 @@ class RecoveryDialogsTest : public QObject {
             click(confirmation, "Teknik Servis Kurtarmayı Etkinleştir");
         });
         QVERIFY(click(login, "Teknik servis desteği ile PIN kurtar"));
-        QCOMPARE(recovery_backups(*data.service).size(), 1);
+        QCOMPARE(recovery_backups(*data.service).size(), 0);
         const auto shown = modal::take_shown();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.last(), (modal::Shown{modal::Kind::Warning, "İşlem tamamlanamadı",

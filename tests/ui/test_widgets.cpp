@@ -263,6 +263,25 @@ class WidgetsTest : public QObject {
         QVERIFY(moment->calendarPopup());
     }
 
+    void date_editors_stop_at_the_latest_date_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QDate>("shown");
+        QTest::newRow("calendar's end") << "9999-12-31T10:00:00" << zembra::LATEST_DATE;
+        QTest::newRow("just after") << "3000-01-01T00:00:00" << zembra::LATEST_DATE;
+        QTest::newRow("the latest") << "2999-12-31T10:00:00" << QDate(2999, 12, 31);
+        QTest::newRow("ordinary") << "2024-03-05T10:00:00" << QDate(2024, 3, 5);
+    }
+    void date_editors_stop_at_the_latest_date() {
+        QFETCH(QString, value);
+        QFETCH(QDate, shown);
+        std::unique_ptr<QDateEdit> date(date_edit(value));
+        std::unique_ptr<QDateTimeEdit> moment(datetime_edit(value));
+        QCOMPARE(date->maximumDate(), QDate(2999, 12, 31));
+        QCOMPARE(moment->maximumDate(), QDate(2999, 12, 31));
+        QCOMPARE(date->date(), shown);
+        QCOMPARE(moment->date(), shown);
+    }
+
     void date_editors_start_today_without_a_value_data() {
         QTest::addColumn<std::optional<QString>>("value");
         QTest::newRow("absent") << std::optional<QString>();

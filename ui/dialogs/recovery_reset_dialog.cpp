@@ -2,6 +2,7 @@
 
 #include "backup/backup.h"
 #include "core/error.h"
+#include "core/security.h"
 #include "core/service.h"
 #include "ui/widgets.h"
 
@@ -36,6 +37,9 @@ RecoveryResetDialog::RecoveryResetDialog(QWidget* parent, Service& service)
 
 void RecoveryResetDialog::submit() {
     _require_equal_pins(pin_->text(), pin_repeat_->text());
+    // The safety copy costs seconds on a large file: only an attempt that can succeed pays it.
+    service_.check_recovery_code(username_->text(), code_->text());
+    security::validate_pin(pin_->text());
     _pin_recovery_backup(service_);
     service_.reset_pin_with_recovery_code(username_->text(), code_->text(), pin_->text());
     accept();

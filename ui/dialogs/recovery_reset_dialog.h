@@ -11,7 +11,7 @@ class Service;
 inline const QString PIN_RECOVERY_PREFIX = QStringLiteral("PIN_RECOVERY");
 
 // Resets a forgotten PIN with the account's recovery code, before anybody is signed in.
-// Every attempt that gets past the PIN comparison first writes a safety copy of the data file.
+// An attempt whose code and new PIN are accepted writes a safety copy of the data file first.
 class RecoveryResetDialog : public FormDialog {
     Q_OBJECT
   public:

@@ -15,8 +15,10 @@ void run_tech_service_recovery(QWidget* parent, Service& service) {
     const QString username = confirmation.username->text().trimmed();
 
     // From here the normal recovery code is revoked for good, whatever the user does next;
-    // the safety copy comes first so that a failed copy changes nothing.
+    // the safety copy comes first so that a failed copy changes nothing, once the name is
+    // known to be one that the switch can work for.
     const auto support_code = guarded(parent, [&] {
+        service.check_recovery_user(username);
         _pin_recovery_backup(service);
         service.activate_tech_service_recovery(username);
         return service.create_tech_service_challenge(username);
