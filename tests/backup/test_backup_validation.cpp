@@ -134,8 +134,8 @@ void make_case(const QString& name, const QString& path) {
         }
         sound_file(path);
     } else if (name == u"hash with line feed") {
-        sound_file(path, QStringLiteral("UPDATE users SET password='%1' || char(10);")
-                             .arg(pin_hash('b')));
+        sound_file(
+            path, QStringLiteral("UPDATE users SET password='%1' || char(10);").arg(pin_hash('b')));
     } else if (name == u"upper-case hash") {
         sound_file(path, QStringLiteral("UPDATE users SET password='%1';")
                              .arg(pin_hash('b').replace("bbbb", "BBBB")));
