@@ -121,7 +121,7 @@ void Sheet::write_cut(int column, const QString& value, lxw_format* format) {
                      .arg(current_name_, column_letters(column))
                      .arg(row_ + 1)
                      .arg(value.size())
-                     .arg(MAX_CELL_CHARS));
+                     .arg(cut.size()));
 }
 
 void Sheet::number(int column, double value, lxw_format* format) {
