@@ -110,6 +110,7 @@ QString Backups::validate(const QString& path) const {
 QString Backups::write_backup(const QString& folder, const QString& prefix) {
     if (!QDir().mkpath(folder))
         throw WriteFailure(QStringLiteral("Klasör oluşturulamadı: %1").arg(folder));
+    backup_files::remove_stale_leftovers(folder);
     const QString target =
         QDir(folder).filePath(backup_files::stamped_name(prefix, BACKUP_EXTENSION));
     const backup_files::PartialFile partial(target.chopped(BACKUP_EXTENSION.size()) +
@@ -166,6 +167,8 @@ QString Backups::create(const std::optional<QString>& explicit_folder, const QSt
     }
     const QString target = explicit_folder ? *explicit_folder : folder();
     last_warning_.clear();
+    // Restore staging folders of a killed process lie in the data folder.
+    backup_files::remove_stale_leftovers(data_folder());
     QString written;
     try {
         // A chosen folder on a disk that is gone is not created again on the system disk.

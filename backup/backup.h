@@ -63,6 +63,8 @@ class Backups {
     QString write_fallback(const QString& folder, const QString& prefix, const QString& failure);
     void record_backup(const QString& file, bool automatic);
     void stage_and_copy(const QString& source);
+    void record_restore(const QString& source, const QString& safety,
+                        const QString& initiated_by) noexcept;
 
     Service& service_;
     std::optional<QString> program_folder_;

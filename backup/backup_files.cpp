@@ -3,10 +3,13 @@
 #include "core/clock.h"
 #include "core/error.h"
 #include "core/log.h"
+#include "platform/platform.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -37,10 +40,60 @@ void make_writable(const QString& folder) {
 }
 
 QString replace_file(const QString& from, const QString& to) {
+    if (!platform::sync_to_disk(from)) return QStringLiteral("dosya diske yazılamadı");
     std::error_code error;
     std::filesystem::rename(QFileInfo(from).filesystemAbsoluteFilePath(),
                             QFileInfo(to).filesystemAbsoluteFilePath(), error);
-    return error ? QString::fromStdString(error.message()) : QString();
+    if (error) return QString::fromStdString(error.message());
+    // The file is in place either way; a folder that cannot be synced is only worth a note.
+    const QString folder = QFileInfo(to).absolutePath();
+    if (!platform::sync_to_disk(folder))
+        log::warning(QStringLiteral("Folder could not be synced after a rename: %1").arg(folder));
+    return QString();
+}
+
+namespace {
+
+// The newest modification time of a file, or of a folder and everything in it.
+QDateTime last_change(const QFileInfo& entry) {
+    QDateTime newest = entry.lastModified();
+    if (!entry.isDir()) return newest;
+    QDirIterator inside(entry.absoluteFilePath(),
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+    while (inside.hasNext()) {
+        inside.next();
+        newest = std::max(newest, inside.fileInfo().lastModified());
+    }
+    return newest;
+}
+
+bool is_leftover(const QFileInfo& entry) {
+    static const QRegularExpression unfinished(QStringLiteral(
+        "\\A.+_\\d{4}-\\d{2}-\\d{2}_\\d{6}_\\d{6}\\.partial(\\.xlsx|-journal|-wal|-shm)?\\z"));
+    static const QRegularExpression staging(QStringLiteral("\\Arestore-[A-Za-z0-9]+\\z"));
+    if (entry.isSymLink()) return false;
+    if (entry.isFile()) return unfinished.match(entry.fileName()).hasMatch();
+    return entry.isDir() && staging.match(entry.fileName()).hasMatch();
+}
+
+}  // namespace
+
+void remove_stale_leftovers(const QString& folder) {
+    const QDateTime now = clock::now();
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        // A time in the future (a clock that was wrong) never counts as old.
+        if (!is_leftover(entry) || last_change(entry).secsTo(now) < STALE_AFTER_SECONDS) continue;
+        const QString path = entry.absoluteFilePath();
+        const bool removed = entry.isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+        if (removed)
+            log::info(QStringLiteral("Removed a leftover of an interrupted backup or restore: %1")
+                          .arg(path));
+        else
+            log::warning(QStringLiteral("Could not remove a leftover: %1").arg(path));
+    }
 }
 
 void rotate(const QString& folder, const QString& prefix, const QString& extension, int keep) {

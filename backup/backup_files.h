@@ -14,9 +14,23 @@ QString stamped_name(const QString& prefix, const QString& extension);
 // UserError naming the folder.
 void make_writable(const QString& folder);
 
-// Moves `from` onto `to`, replacing a file of that name in one step. Returns the reason of a
-// failure, or empty text.
+// Gives a file written under a temporary name its final name: syncs its content to the disk,
+// moves `from` onto `to` (replacing a file of that name in one step) and syncs the folder, so
+// that neither the content nor the rename can be lost to a power cut once this returns. Every
+// file the program writes as a whole ends through here. Returns the reason of a failure, or
+// empty text.
 QString replace_file(const QString& from, const QString& to);
+
+// Leftovers of the program's own work that a killed process never removed are this old (by
+// their last change) before they may go: nothing the program writes takes that long, so none
+// of them can still be being written by a running copy.
+inline constexpr qint64 STALE_AFTER_SECONDS = 24 * 3600;
+
+// Removes from `folder` the stale leftovers of killed processes: unfinished copies
+// ("*_YYYY-MM-DD_HHMMSS_ffffff.partial" with SQLite's companion files, and ".partial.xlsx")
+// and restore staging folders ("restore-" and a random suffix) in which nothing changed for
+// STALE_AFTER_SECONDS. Failures are logged; they never stop the caller.
+void remove_stale_leftovers(const QString& folder);
 
 // Keeps the newest `keep` files of `folder` named prefix + "_" + anything + extension, deleting
 // the ones with the oldest modification time. Files ending in ".partial" + extension are

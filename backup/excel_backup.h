@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backup/xlsx_writer.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +26,13 @@ inline constexpr unsigned HEADER_FILL = 0x245FA8;
 inline constexpr unsigned HEADER_FONT = 0xFFFFFF;
 
 // Writes the workbook of the whole data file to `path` with reading queries only. It neither
-// replaces, checks nor rotates files; `Backups::create_excel` does.
-void build(Database& db, const QString& path);
+// replaces, checks nor rotates files; `Backups::create_excel` does. A sheet with more rows than
+// a worksheet holds (`rows_per_sheet`, title row included) continues on "name (2)" and
+// onwards.
+void build(Database& db, const QString& path, unsigned rows_per_sheet = xlsx::MAX_ROWS);
+
+// True when the sheet names are the four of SHEET_NAMES, each once, in any order, with no
+// other sheet but continuations of them: "name (2)", "name (3)" and so on without a gap.
+bool has_expected_sheets(const QStringList& names);
 
 }  // namespace zembra::excel_backup

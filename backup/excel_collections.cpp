@@ -96,7 +96,7 @@ QString status(const Item& item, qint64 late_days) {
 
 void write_collections(xlsx::Workbook& book, Connection& c, const Styles& styles,
                        const Companies& companies) {
-    xlsx::Sheet sheet(book.add_sheet(SHEET_NAMES[3]),
+    xlsx::Sheet sheet(book, SHEET_NAMES[3],
                       {{"Firma / Defter", 22},
                        {"Cari", 26},
                        {"Vade / Planlanan Tarih", 20},

@@ -19,12 +19,34 @@ namespace {
 
 const QString XLSX_EXTENSION = QStringLiteral(".xlsx");
 constexpr qint64 MINIMUM_BYTES = 100;
+const QString NOT_WRITTEN = QStringLiteral(
+    "Excel yedeği yazılamadı; diskte yer olduğunu ve yedek klasörüne yazılabildiğini kontrol "
+    "edin.");
 
-bool same_sheets(QStringList found) {
-    QStringList expected = excel_backup::SHEET_NAMES;
-    found.sort();
-    expected.sort();
-    return found == expected;
+// The chosen folder itself is never created: on a removed drive it would reappear on
+// whatever medium takes its place. Only "Excel" is made inside it.
+QString prepare_excel_folder(const QString& backup_folder) {
+    if (!QFileInfo(backup_folder).isDir())
+        throw UserError(QStringLiteral("Yedek klasörü erişilebilir değil: %1. Disk bağlantısını "
+                                       "kontrol edin.")
+                            .arg(QDir::toNativeSeparators(backup_folder)));
+    const QString excel = QDir(backup_folder).filePath(QStringLiteral("Excel"));
+    if (!QFileInfo(excel).isDir() && !QDir(backup_folder).mkdir(QStringLiteral("Excel")))
+        throw UserError(QStringLiteral("Excel klasörü oluşturulamadı: %1")
+                            .arg(QDir::toNativeSeparators(excel)));
+    return excel;
+}
+
+// The writer's and the storage library's own texts go to the log; the user reads a sentence.
+void build_workbook(Database& db, const QString& path) {
+    try {
+        excel_backup::build(db, path);
+    } catch (const UserError&) {
+        throw;
+    } catch (const std::exception& error) {
+        log::failure(QStringLiteral("Excel workbook could not be written: ") + path, error);
+        throw UserError(NOT_WRITTEN);
+    }
 }
 
 }  // namespace
@@ -38,24 +60,26 @@ QString Backups::create_excel(bool automatic) {
         service_.require_user();
     else
         service_.admin();
-    const QString target_folder = excel_folder();
-    if (!QDir().mkpath(target_folder))
-        throw UserError(QStringLiteral("Excel klasörü oluşturulamadı: %1").arg(target_folder));
+    const QString target_folder = prepare_excel_folder(folder());
+    backup_files::remove_stale_leftovers(target_folder);
     const QString prefix = automatic ? AUTO_EXCEL_PREFIX : MANUAL_EXCEL_PREFIX;
     const QString target =
         QDir(target_folder).filePath(backup_files::stamped_name(prefix, XLSX_EXTENSION));
     const backup_files::PartialFile partial(target.chopped(XLSX_EXTENSION.size()) +
                                             QStringLiteral(".partial.xlsx"));
 
-    excel_backup::build(service_.db(), partial.path());
+    build_workbook(service_.db(), partial.path());
     const QFileInfo written(partial.path());
     if (!written.isFile() || written.size() < MINIMUM_BYTES)
         throw UserError(QStringLiteral("Excel yedek dosyası oluşturulamadı."));
-    if (!same_sheets(xlsx_reader::sheet_names(partial.path())))
+    if (!excel_backup::has_expected_sheets(xlsx_reader::sheet_names(partial.path())))
         throw UserError(QStringLiteral("Excel yedeği beklenen sayfaları içermiyor."));
     const QString failure = backup_files::replace_file(partial.path(), target);
-    if (!failure.isEmpty())
-        throw UserError(QStringLiteral("Excel yedeği kaydedilemedi: %1 (%2)").arg(target, failure));
+    if (!failure.isEmpty()) {
+        log::warning(QStringLiteral("Excel backup not renamed to %1: %2").arg(target, failure));
+        throw UserError(QStringLiteral("Excel yedeği kaydedilemedi: %1.")
+                            .arg(QDir::toNativeSeparators(target)));
+    }
 
     if (automatic)
         backup_files::rotate(target_folder, AUTO_EXCEL_PREFIX, XLSX_EXTENSION,
@@ -84,7 +108,10 @@ std::optional<QString> Backups::weekly_excel() {
             const QDateTime now = clock::now();
             const qint64 elapsed = QDateTime(at.date, at.time, Qt::UTC)
                                        .secsTo(QDateTime(now.date(), now.time(), Qt::UTC));
-            if (elapsed < WEEKLY_EXCEL_INTERVAL_DAYS * 24 * 3600) return std::nullopt;
+            // A time in the future (a clock that was once wrong) is due: waiting for it
+            // could stop the weekly copy for years.
+            if (elapsed >= 0 && elapsed < WEEKLY_EXCEL_INTERVAL_DAYS * 24 * 3600)
+                return std::nullopt;
         } catch (const UserError&) {
             // An unreadable date counts as never: better one copy too many than none.
         }

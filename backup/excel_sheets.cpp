@@ -51,7 +51,7 @@ qint64 signed_amount(const char* kind, qint64 amount) {
 
 void write_summary(xlsx::Workbook& book, Connection& c, const Styles& styles,
                    const Companies& companies) {
-    xlsx::Sheet sheet(book.add_sheet(SHEET_NAMES[0]),
+    xlsx::Sheet sheet(book, SHEET_NAMES[0],
                       {{"Firma / Defter", 22},
                        {"Cari Kod", 14},
                        {"Ünvan", 30},
@@ -83,7 +83,7 @@ void write_summary(xlsx::Workbook& book, Connection& c, const Styles& styles,
 
 void write_movements(xlsx::Workbook& book, Connection& c, const Styles& styles,
                      const Companies& companies) {
-    xlsx::Sheet sheet(book.add_sheet(SHEET_NAMES[1]),
+    xlsx::Sheet sheet(book, SHEET_NAMES[1],
                       {{"Firma / Defter", 22},
                        {"Cari Kod", 14},
                        {"Cari Ünvan", 30},
@@ -122,7 +122,7 @@ void write_movements(xlsx::Workbook& book, Connection& c, const Styles& styles,
 
 void write_reminders(xlsx::Workbook& book, Connection& c, const Styles& styles,
                      const Companies& companies) {
-    xlsx::Sheet sheet(book.add_sheet(SHEET_NAMES[2]),
+    xlsx::Sheet sheet(book, SHEET_NAMES[2],
                       {{"Firma / Defter", 22},
                        {"Cari", 26},
                        {"Başlık", 26},

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -9,8 +10,14 @@
 namespace zembra::sqlite_copy {
 
 SqliteHandle open_read_only(const QString& path) {
-    const QString uri =
-        QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro");
+    // Without a write-ahead log that holds pages, the file alone is the whole database: opened
+    // as immutable, SQLite neither locks it nor creates the log's companion files, so nothing
+    // appears beside it and a read-only medium serves as well. A log with content is part of
+    // the database and is read the ordinary way.
+    const QFileInfo log(path + QStringLiteral("-wal"));
+    const bool alone = !log.exists() || (log.isFile() && log.size() == 0);
+    const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+                        (alone ? QStringLiteral("?immutable=1") : QStringLiteral("?mode=ro"));
     return open_sqlite(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 

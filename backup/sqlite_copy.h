@@ -8,7 +8,8 @@ struct sqlite3;
 
 namespace zembra::sqlite_copy {
 
-// Opens a file for reading only, through SQLite's URI form with "mode=ro".
+// Opens a file for reading only, through SQLite's URI form: "immutable=1" when no
+// write-ahead log with content lies beside it (nothing is locked or created), else "mode=ro".
 SqliteHandle open_read_only(const QString& path);
 
 // Copies the whole database of `source` into `target`, replacing its content, in one step of

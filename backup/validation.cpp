@@ -4,6 +4,7 @@
 #include "backup/sqlite_copy.h"
 #include "core/database.h"
 #include "core/error.h"
+#include "core/log.h"
 #include "core/service.h"
 
 #include <QFileInfo>
@@ -32,6 +33,9 @@ const QString IMAGE_TOO_LARGE = QStringLiteral("Yedekteki görsel verisi aşır�
 const QString IMAGE_NOT_BASE64 =
     QStringLiteral("Yedekteki görsel verisi geçerli Base64 metni değil.");
 const QString UNREADABLE = QStringLiteral("Bozuk veya okunamayan SQLite yedeği.");
+const QString ENCODING = QStringLiteral(
+    "Yedeğin metin kodlaması (%1) bu uygulama ile uyumlu değil; yalnızca UTF-8 kodlamalı "
+    "yedekler geri yüklenebilir.");
 
 constexpr qint64 MINIMUM_BYTES = 100;
 
@@ -108,7 +112,7 @@ bool financial_records_ok(Connection& c) {
 
 bool passwords_ok(Connection& c) {
     static const QRegularExpression hash(
-        QStringLiteral("^pbkdf2_sha256\\$[0-9]{6,7}\\$[0-9a-f]{32}\\$[0-9a-f]{64}$"));
+        QStringLiteral("\\Apbkdf2_sha256\\$[0-9]{6,7}\\$[0-9a-f]{32}\\$[0-9a-f]{64}\\z"));
     for (const Record& row : c.rows(QStringLiteral("SELECT password FROM users")))
         if (row.is_null("password") || !hash.match(row.text("password")).hasMatch()) return false;
     return true;
@@ -158,6 +162,9 @@ void check_contents(Connection& c) {
     // when the file is closed) halves the time of the integrity check on a large file.
     c.exec(QStringLiteral("PRAGMA cache_size=-32768"));
     if (!integrity_ok(c)) throw UserError(INTEGRITY);
+    // The data file is UTF-8; a copy into it from a file of another encoding cannot work.
+    const QString encoding = c.scalar(QStringLiteral("PRAGMA encoding")).toString();
+    if (encoding != u"UTF-8") throw UserError(ENCODING.arg(encoding));
     const qint64 version = c.scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
     if (version < 1 || version > SCHEMA_VERSION) throw UserError(VERSION);
     if (!has_required_columns(c)) throw UserError(STRUCTURE);
@@ -190,7 +197,8 @@ QString validate_backup(const QString& path) {
         const SqliteHandle handle = sqlite_copy::open_read_only(canonical);
         Connection connection(handle.get());
         check_contents(connection);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& error) {
+        log::failure(QStringLiteral("Backup unreadable: ") + canonical, error);
         throw UserError(UNREADABLE);
     }
     return canonical;

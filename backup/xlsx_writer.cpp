@@ -1,10 +1,14 @@
 #include "backup/xlsx_writer.h"
 
+#include "core/log.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace zembra::xlsx {
@@ -19,8 +23,21 @@ void Workbook::Discard::operator()(lxw_workbook* workbook) const {
     lxw_workbook_free(workbook);
 }
 
-Workbook::Workbook(const QString& path)
-    : temporary_folder_(QFile::encodeName(QFileInfo(path).absolutePath())) {
+namespace {
+
+// "A", "B", ... "Z", "AA", ... as Excel names columns.
+QString column_letters(int column) {
+    QString letters;
+    for (int rest = column + 1; rest > 0; rest = (rest - 1) / 26)
+        letters.prepend(QChar(u'A' + (rest - 1) % 26));
+    return letters;
+}
+
+}  // namespace
+
+Workbook::Workbook(const QString& path, unsigned rows_per_sheet)
+    : temporary_folder_(QFile::encodeName(QFileInfo(path).absolutePath())),
+      rows_per_sheet_(std::max(rows_per_sheet, 2u)) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     // The rows wait beside the workbook, not in a system folder that may be small, held in
@@ -46,14 +63,30 @@ void Workbook::close() {
     check(workbook_close(workbook_.release()));
 }
 
-Sheet::Sheet(lxw_worksheet* sheet, const std::vector<Column>& columns, lxw_format* header)
-    : sheet_(sheet), columns_(static_cast<int>(columns.size())) {
-    for (int i = 0; i < columns_; ++i) {
+Sheet::Sheet(Workbook& book, const QString& name, std::vector<Column> columns, lxw_format* header)
+    : book_(book), name_(name), columns_(std::move(columns)), header_(header) {
+    start(name_);
+}
+
+void Sheet::start(const QString& name) {
+    sheet_ = book_.add_sheet(name);
+    current_name_ = name;
+    row_ = 0;
+    for (size_t i = 0; i < columns_.size(); ++i) {
         const auto col = static_cast<lxw_col_t>(i);
-        check(worksheet_set_column(sheet_, col, col, columns[i].width, nullptr));
-        text(i, columns[i].title, header);
+        check(worksheet_set_column(sheet_, col, col, columns_[i].width, nullptr));
+        text(static_cast<int>(i), columns_[i].title, header_);
     }
     worksheet_freeze_panes(sheet_, 1, 0);
+}
+
+void Sheet::next_row() {
+    if (row_ + 1 >= book_.rows_per_sheet()) {
+        finish();
+        ++part_;
+        start(QStringLiteral("%1 (%2)").arg(name_).arg(part_));
+    }
+    ++row_;
 }
 
 void Sheet::text(int column, const QString& value, lxw_format* format) {
@@ -62,10 +95,33 @@ void Sheet::text(int column, const QString& value, lxw_format* format) {
 
 void Sheet::utf8(int column, const char* value, lxw_format* format) {
     const auto col = static_cast<lxw_col_t>(column);
-    if (value == nullptr || *value == '\0')
+    if (value == nullptr || *value == '\0') {
         check(worksheet_write_blank(sheet_, row_, col, format));
-    else
-        check(worksheet_write_string(sheet_, row_, col, value, format));
+        return;
+    }
+    // A character takes at least one byte, so only a long byte string can be too long.
+    if (std::strlen(value) > static_cast<size_t>(MAX_CELL_CHARS)) {
+        const QString whole = QString::fromUtf8(value);
+        if (whole.size() > MAX_CELL_CHARS) {
+            write_cut(column, whole, format);
+            return;
+        }
+    }
+    check(worksheet_write_string(sheet_, row_, col, value, format));
+}
+
+// One long note must not make every later copy fail: the cell keeps what fits.
+void Sheet::write_cut(int column, const QString& value, lxw_format* format) {
+    qsizetype kept = MAX_CELL_CHARS - CUT_MARK.size();
+    if (value.at(kept - 1).isHighSurrogate()) --kept;
+    const QString cut = value.left(kept) + CUT_MARK;
+    check(worksheet_write_string(sheet_, row_, static_cast<lxw_col_t>(column),
+                                 cut.toUtf8().constData(), format));
+    log::warning(QStringLiteral("Excel cell %1!%2%3 held %4 characters; cut to %5")
+                     .arg(current_name_, column_letters(column))
+                     .arg(row_ + 1)
+                     .arg(value.size())
+                     .arg(cut.size()));
 }
 
 void Sheet::number(int column, double value, lxw_format* format) {
@@ -84,7 +140,8 @@ void Sheet::date(int column, const QDate& value, lxw_format* format) {
 
 void Sheet::finish() {
     if (row_ > 0)
-        check(worksheet_autofilter(sheet_, 0, 0, row_, static_cast<lxw_col_t>(columns_ - 1)));
+        check(
+            worksheet_autofilter(sheet_, 0, 0, row_, static_cast<lxw_col_t>(columns_.size() - 1)));
 }
 
 }  // namespace zembra::xlsx

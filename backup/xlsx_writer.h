@@ -18,15 +18,25 @@ namespace zembra::xlsx {
 // Failures of the writer carry its own text.
 void check(int error);
 
+// Rows of one worksheet in Excel, the title row included.
+inline constexpr unsigned MAX_ROWS = 1048576;
+// Characters that one cell of Excel holds.
+inline constexpr qsizetype MAX_CELL_CHARS = 32767;
+// Ends a text that was cut to fit in a cell, so that nobody takes it for the whole.
+inline const QString CUT_MARK = QStringLiteral(" […kısaltıldı]");
+
 // A workbook written in constant-memory mode: each row goes to a temporary file once the
 // next row begins, so memory stays flat however many rows there are. Rows must therefore be
 // written in order, each row's cells together.
 class Workbook {
   public:
-    explicit Workbook(const QString& path);
+    // `rows_per_sheet` (title row included) is lowered only by tests, to see sheets continue
+    // without writing a million rows.
+    explicit Workbook(const QString& path, unsigned rows_per_sheet = MAX_ROWS);
 
     lxw_worksheet* add_sheet(const QString& name);
     lxw_format* add_format();
+    unsigned rows_per_sheet() const { return rows_per_sheet_; }
     // Writes the file; throws with the writer's text when that fails.
     void close();
 
@@ -35,6 +45,7 @@ class Workbook {
         void operator()(lxw_workbook* workbook) const;
     };
     QByteArray temporary_folder_;
+    unsigned rows_per_sheet_;
     std::unique_ptr<lxw_workbook, Discard> workbook_;
 };
 
@@ -43,15 +54,18 @@ struct Column {
     double width;
 };
 
-// Writes one sheet row by row: the title row first, then data rows from row 2.
+// Writes one sheet row by row: the title row first, then data rows from row 2. Rows beyond
+// what a worksheet holds continue on further worksheets named "name (2)", "name (3)" and so
+// on, right after it, each with the same title row, widths, frozen pane and filter.
 class Sheet {
   public:
-    Sheet(lxw_worksheet* sheet, const std::vector<Column>& columns, lxw_format* header);
+    Sheet(Workbook& book, const QString& name, std::vector<Column> columns, lxw_format* header);
 
     // Starts the next data row.
-    void next_row() { ++row_; }
+    void next_row();
     void text(int column, const QString& value, lxw_format* format = nullptr);
-    // Text already in UTF-8 and ending in a zero byte, such as a database column's.
+    // Text already in UTF-8 and ending in a zero byte, such as a database column's. A text
+    // longer than a cell holds is cut with CUT_MARK at its end, and the cell is logged.
     void utf8(int column, const char* value, lxw_format* format = nullptr);
     void number(int column, double value, lxw_format* format = nullptr);
     void datetime(int column, const QDate& day, const QTime& time, lxw_format* format);
@@ -60,8 +74,16 @@ class Sheet {
     void finish();
 
   private:
-    lxw_worksheet* sheet_;
-    int columns_;
+    void start(const QString& name);
+    void write_cut(int column, const QString& value, lxw_format* format);
+
+    Workbook& book_;
+    QString name_;
+    std::vector<Column> columns_;
+    lxw_format* header_;
+    lxw_worksheet* sheet_ = nullptr;
+    QString current_name_;
+    int part_ = 1;
     unsigned row_ = 0;
 };
 

@@ -21,6 +21,14 @@ const QString NEWER_FILE =
     QStringLiteral("Bu veritabanı daha yeni bir uygulama sürümü gerektiriyor.");
 const QString SNAPSHOT_NOT_VERIFIED =
     QStringLiteral("Şema güvenlik yedeği doğrulanamadı; güncelleme yapılmadı.");
+const QString UNKNOWN_VERSION =
+    QStringLiteral("Bu veritabanı bu uygulama sürümüyle açılamaz; şema sürümü (%1) tanınmıyor.");
+const QString DAMAGED_FILE =
+    QStringLiteral("Veri dosyası okunamıyor; dosya bozulmuş veya bir veri dosyası değil: %1. %2");
+const QString BACKUPS_ARE_IN = QStringLiteral("Yedekleriniz şu klasörlerde: %1.");
+const QString NO_BACKUP_FOLDER = QStringLiteral(
+    "Veri klasöründe yedek klasörü bulunamadı; yedeklerinizi seçtiğiniz yedek klasöründe "
+    "arayın.");
 
 void bind(sqlite3* handle, sqlite3_stmt* statement, const Params& params) {
     for (size_t i = 0; i < params.size(); ++i) {
@@ -108,11 +116,53 @@ SqliteHandle copy_database(sqlite3* source, const QString& target_path) {
     return target;
 }
 
+// A check that SQLite stops with an error of its own (damaged pages) fails like a check that
+// reports damage.
 bool quick_check_passes(sqlite3* handle) {
     Connection connection(handle);
-    const Records result = connection.rows(QStringLiteral("PRAGMA quick_check"));
-    return result.size() == 1 && result.front().values().size() == 1 &&
-           result.front().values().front().toString() == u"ok";
+    try {
+        const Records result = connection.rows(QStringLiteral("PRAGMA quick_check"));
+        return result.size() == 1 && result.front().values().size() == 1 &&
+               result.front().values().front().toString() == u"ok";
+    } catch (const DatabaseError& error) {
+        log::failure(QStringLiteral("Migration snapshot check stopped"), error);
+        return false;
+    }
+}
+
+bool is_damage(const DatabaseError& error) {
+    const int primary = error.code() & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// The chosen backup folder, when the damaged file still gives it away.
+QString chosen_backup_folder(const QString& path) {
+    try {
+        const SqliteHandle handle = open_sqlite(path, SQLITE_OPEN_READONLY);
+        Connection c(handle.get());
+        const QString folder =
+            c.scalar(QStringLiteral("SELECT value FROM settings WHERE key='backup_dir'"))
+                .toString();
+        c.clear_cache();
+        return folder;
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+// Where a user whose data file cannot be read finds the copies to bring back.
+QString where_backups_are(const QString& path) {
+    const QDir data = QFileInfo(path).absoluteDir();
+    QStringList candidates = {chosen_backup_folder(path)};
+    for (const char* name : {"Yedekler", "fallback-backups", "safety-backups", "migration-backups"})
+        candidates << data.filePath(QString::fromLatin1(name));
+    QStringList found;
+    for (const QString& folder : candidates)
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            found << QDir::toNativeSeparators(folder);
+    found.removeDuplicates();
+    return found.isEmpty() ? NO_BACKUP_FOLDER
+                           : BACKUPS_ARE_IN.arg(found.join(QStringLiteral(", ")));
 }
 
 }  // namespace
@@ -121,6 +171,51 @@ void SqliteCloser::operator()(sqlite3* handle) const { sqlite3_close_v2(handle);
 
 void StatementFinalizer::operator()(sqlite3_stmt* statement) const {
     sqlite3_finalize(statement);
+}
+
+QString database_failure_sentence(int code) {
+    switch (code & 0xFF) {
+        case SQLITE_FULL:
+            return QStringLiteral(
+                "Diskte yeterli boş yer yok; işlem tamamlanamadı. Diskte yer "
+                "açıp yeniden deneyin.");
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return QStringLiteral(
+                "Veri dosyası okunamıyor; dosya bozulmuş olabilir. Son "
+                "yedeğinizi geri yüklemeniz gerekebilir.");
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral(
+                "Veri dosyası şu anda başka bir işlem tarafından kullanılıyor; "
+                "biraz sonra yeniden deneyin.");
+        case SQLITE_READONLY:
+            return QStringLiteral(
+                "Veri dosyasına yazılamıyor; dosya veya klasör salt okunur olabilir.");
+        case SQLITE_IOERR:
+            return QStringLiteral(
+                "Veri dosyası okunurken veya yazılırken disk hatası oluştu; "
+                "disk bağlantısını kontrol edin.");
+        case SQLITE_CANTOPEN:
+            return QStringLiteral(
+                "Veri dosyası açılamadı; klasörün var ve erişilebilir olduğunu "
+                "kontrol edin.");
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return QStringLiteral("Veri dosyasına erişim izni yok.");
+        case SQLITE_NOMEM:
+            return QStringLiteral("Bellek yetersiz; programı yeniden başlatıp tekrar deneyin.");
+        case SQLITE_TOOBIG:
+            return QStringLiteral("Kaydedilmek istenen veri çok büyük.");
+        case SQLITE_CONSTRAINT:
+            return QStringLiteral("Kayıt veri dosyasının kurallarına uymadığı için kaydedilmedi.");
+        case SQLITE_INTERRUPT:
+            return QStringLiteral("İşlem yarıda kesildi.");
+        default:
+            return QStringLiteral(
+                "Veri dosyasında beklenmeyen bir hata oluştu; ayrıntılar günlük "
+                "dosyasında.");
+    }
 }
 
 void check(sqlite3* handle, int code) {
@@ -277,6 +372,18 @@ int Database::user_version() {
 
 void Database::open() {
     QDir().mkpath(QFileInfo(path_).absolutePath());
+    try {
+        open_and_upgrade();
+    } catch (const DatabaseError& error) {
+        if (!is_damage(error)) throw;
+        close();
+        log::failure(QStringLiteral("Data file cannot be read: ") + path_, error);
+        throw UserError(
+            DAMAGED_FILE.arg(QDir::toNativeSeparators(path_), where_backups_are(path_)));
+    }
+}
+
+void Database::open_and_upgrade() {
     handle_ = open_sqlite(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_busy_timeout(handle_.get(), BUSY_TIMEOUT_MS);
     connection_ = std::make_unique<Connection>(handle_.get());
@@ -289,6 +396,10 @@ void Database::open() {
         close();
         throw UserError(NEWER_FILE);
     }
+    if (version < 0) {
+        close();
+        throw UserError(UNKNOWN_VERSION.arg(version));
+    }
     c.script(QStringLiteral("PRAGMA journal_mode=WAL"));
     c.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     // Whole-company scans read every page of a large file; mapping it spares a copy per page.
@@ -296,7 +407,17 @@ void Database::open() {
     if (version >= 1 && version < SCHEMA_VERSION) take_snapshot(version);
     for (int target = version + 1; target <= SCHEMA_VERSION; ++target) migrate(target);
     if (version < 5) backfill_collection_reminders();
-    if (version < 6) create_default_company_and_backfill();
+    // A backfill that failed at an earlier opening (a disk that filled right after the
+    // snapshot) left customers that no company shows: it is finished at the next opening.
+    if (version < 6 || lacks_default_company()) create_default_company_and_backfill();
+}
+
+bool Database::lacks_default_company() {
+    return connection()
+               .scalar(
+                   QStringLiteral("SELECT EXISTS(SELECT 1 FROM customers WHERE company_id IS NULL) "
+                                  "OR NOT EXISTS(SELECT 1 FROM companies)"))
+               .toLongLong() != 0;
 }
 
 void Database::take_snapshot(int old_version) {
@@ -366,12 +487,22 @@ void Database::create_default_company_and_backfill() {
     const Params details = {setting("address"), setting("phone"), setting("email"),
                             setting("tax")};
     transaction([&](Connection& c) {
-        const qint64 id = c.insert(
-            QStringLiteral("INSERT INTO companies(name, description, company, address, phone, "
-                           "email, tax, active, is_default, created_at) "
-                           "VALUES(?, '', ?, ?, ?, ?, ?, 1, 1, ?)"),
-            {name, name, details[0], details[1], details[2], details[3], now()});
-        c.exec(QStringLiteral("UPDATE customers SET company_id=?"), {id});
+        const QVariant existing =
+            c.scalar(QStringLiteral("SELECT id FROM companies WHERE is_default=1"));
+        const qint64 id =
+            !existing.isNull()
+                ? existing.toLongLong()
+                : c.insert(
+                      QStringLiteral("INSERT INTO companies(name, description, company, address, "
+                                     "phone, email, tax, active, is_default, created_at) "
+                                     "VALUES(?, '', ?, ?, ?, ?, ?, 1, 1, ?)"),
+                      {name, name, details[0], details[1], details[2], details[3], now()});
+        c.exec(QStringLiteral("UPDATE customers SET company_id=? WHERE company_id IS NULL"), {id});
+        const int assigned = c.changes();
+        if (assigned > 0)
+            log::info(QStringLiteral("Customers given to the default company %1: %2")
+                          .arg(id)
+                          .arg(assigned));
     });
 }
 

@@ -120,10 +120,12 @@ private:
     };
 
     void open();
+    void open_and_upgrade();
     int user_version();
     void take_snapshot(int old_version);
     void migrate(int to_version);
     void backfill_collection_reminders();
+    bool lacks_default_company();
     void create_default_company_and_backfill();
 
     QString path_;

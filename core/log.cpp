@@ -107,7 +107,7 @@ void error(const QString& message) { write_record("ERROR", message); }
 
 void failure(const QString& message, const std::exception& error) {
     write_record("ERROR", message + QStringLiteral("\nTraceback: ") + type_name(typeid(error)) + QStringLiteral(": ") +
-                              failure_message(error));
+                              failure_detail(error));
 }
 
 void failure(const QString& message, std::exception_ptr error) {

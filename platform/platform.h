@@ -18,4 +18,9 @@ std::optional<QString> environment(const char* name);
 // player, or the player could not be started.
 bool play_sound_async(const QString& wav_path);
 
+// Forces what was written to a file, or the entries of a folder (a file just renamed into
+// it), onto the disk, so that a power cut cannot take it back. False when the system refuses;
+// some network file systems cannot sync a folder at all.
+bool sync_to_disk(const QString& path);
+
 }  // namespace zembra::platform

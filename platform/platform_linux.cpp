@@ -6,9 +6,25 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <QFile>
+
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace zembra::platform {
+
+bool sync_to_disk(const QString& path) {
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    };
+    const Descriptor opened{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+    return opened.fd >= 0 && ::fsync(opened.fd) == 0;
+}
 
 std::optional<QString> environment(const char* name) {
     const char* value = std::getenv(name);

@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -179,6 +181,14 @@ inline void write_bytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Sets the modification time of a file or a folder.
+inline void set_last_change(const QString& path, const QDateTime& at) {
+    using namespace std::chrono;
+    const system_clock::time_point when{milliseconds(at.toMSecsSinceEpoch())};
+    std::filesystem::last_write_time(QFileInfo(path).filesystemFilePath(),
+                                     file_clock::from_sys(when));
 }
 
 }  // namespace backup_test

@@ -19,6 +19,18 @@ const QString IMAGE_NOT_BASE64 =
     QStringLiteral("Yedekteki görsel verisi geçerli Base64 metni değil.");
 const QString UNREADABLE = QStringLiteral("Bozuk veya okunamayan SQLite yedeği.");
 const QString ACCEPTED = QStringLiteral("(no refusal)");
+const QString UTF16 = QStringLiteral(
+    "Yedeğin metin kodlaması (UTF-16le) bu uygulama ile uyumlu değil; yalnızca UTF-8 kodlamalı "
+    "yedekler geri yüklenebilir.");
+
+// A sound backup whose header says write-ahead log, with no companion file beside it (as a
+// copy of a data file taken without its companions is).
+void wal_mode_file(const QString& path) {
+    make_file_at_version(path, SCHEMA_VERSION,
+                         sound_rows(SCHEMA_VERSION) + "PRAGMA journal_mode=WAL;");
+    QVERIFY(!QFile::exists(path + "-wal"));
+    QCOMPARE(file_bytes(path).at(18), char(2));
+}
 
 // Enough rows for the file to span many pages, so that damage in its middle hits data.
 QString many_customers() {
@@ -114,6 +126,16 @@ void make_case(const QString& name, const QString& path) {
         sound_file(path,
                    "INSERT INTO users(username, password, role, created_at) "
                    "VALUES('kasa', 'gizli123', 'user', '2020-01-01T00:00:00');");
+    } else if (name == u"UTF-16 text") {
+        {
+            SqliteHandle h = open_sqlite(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            Connection c(h.get());
+            c.script("PRAGMA encoding='UTF-16le'; CREATE TABLE x(y); DROP TABLE x; VACUUM;");
+        }
+        sound_file(path);
+    } else if (name == u"hash with line feed") {
+        sound_file(
+            path, QStringLiteral("UPDATE users SET password='%1' || char(10);").arg(pin_hash('b')));
     } else if (name == u"upper-case hash") {
         sound_file(path, QStringLiteral("UPDATE users SET password='%1';")
                              .arg(pin_hash('b').replace("bbbb", "BBBB")));
@@ -191,6 +213,8 @@ class TestBackupValidation : public QObject {
         QTest::newRow("amount as real") << FINANCIAL;
         QTest::newRow("legacy password") << PASSWORDS;
         QTest::newRow("upper-case hash") << PASSWORDS;
+        QTest::newRow("hash with line feed") << PASSWORDS;
+        QTest::newRow("UTF-16 text") << UTF16;
         QTest::newRow("movement date not ISO")
             << QStringLiteral("Geçersiz ISO 8601 tarih değeri: \"05.03.2024\".");
         QTest::newRow("reminder date empty")
@@ -237,6 +261,43 @@ class TestBackupValidation : public QObject {
         QCOMPARE(refusal_of([&] { backups.restore(partial); }), NOT_FOUND);
         QCOMPARE(live_->contents(), held);
         QCOMPARE(live_->integrity(), QStringLiteral("ok"));
+    }
+
+    void wal_mode_backup_leaves_its_folder_as_it_was_data() {
+        QTest::addColumn<bool>("read_only");
+        QTest::newRow("writable folder") << false;
+        QTest::newRow("read-only folder") << true;
+    }
+    void wal_mode_backup_leaves_its_folder_as_it_was() {
+        QFETCH(bool, read_only);
+        const QString folder = dir_->filePath("medium");
+        const QString path = folder + "/wal.backup";
+        wal_mode_file(path);
+        const QByteArray bytes = file_bytes(path);
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden);
+        const QFileDevice::Permissions writable = QFile::permissions(folder);
+        if (read_only)
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        Backups backups(live_->service());
+        const QString refusal = refusal_of([&] { backups.validate(path); });
+        QFile::setPermissions(folder, writable);
+
+        QCOMPARE(refusal, ACCEPTED);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden), before);
+        QCOMPARE(file_bytes(path), bytes);
+    }
+
+    void backup_is_read_without_creating_companions() {
+        // A folder in place of the shared-memory file: whoever tries to create or open it
+        // fails, as on a medium where nothing can be written, even with rights that no folder
+        // permission stops.
+        const QString path = dir_->filePath("kilitli/wal.backup");
+        wal_mode_file(path);
+        QVERIFY(QDir().mkpath(path + "-shm"));
+        Backups backups(live_->service());
+        QCOMPARE(refusal_of([&] { backups.validate(path); }), ACCEPTED);
+        QCOMPARE(QDir(dir_->filePath("kilitli")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{"wal.backup", "wal.backup-shm"}));
     }
 
     void validation_needs_no_user_and_gives_canonical_path() {

@@ -1,6 +1,7 @@
 #include "backup/backup_files.h"
 #include "core/clock.h"
 #include "fixtures.h"
+#include "platform/platform.h"
 
 using namespace backup_test;
 
@@ -280,7 +281,10 @@ class TestBackups : public QObject {
                                     AUTO_DB_PREFIX + "_2020-01-01_000000_000000.partial"};
         for (const QString& name : others) {
             QVERIFY(QFile::copy(sample, target + "/" + name));
-            set_modified(target + "/" + name, START.addYears(-4));
+            // The unfinished copy is one that may still be being written (a minute old); an
+            // old one would go as a leftover of a killed process.
+            set_modified(target + "/" + name,
+                         name.endsWith(".partial") ? START.addSecs(-60) : START.addYears(-4));
         }
 
         const QString newest = backups.create(std::nullopt, AUTO_DB_PREFIX, true);
@@ -304,6 +308,49 @@ class TestBackups : public QObject {
         const QFileInfoList listed = backup_files::backup_files(folder);
         QCOMPARE(listed.size(), 1);
         QCOMPARE(listed[0].absoluteFilePath(), finished);
+    }
+
+    void stale_leftovers_of_killed_copies_go_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("age");
+        QTest::addColumn<bool>("removed");
+        const qint64 stale = backup_files::STALE_AFTER_SECONDS + 60;
+        const QString stem = QStringLiteral("KORVA_CARI_OTOMATIK_2024-03-01_120000_000000");
+        QTest::newRow("old copy") << stem + ".partial" << stale << true;
+        QTest::newRow("old copy's journal") << stem + ".partial-journal" << stale << true;
+        QTest::newRow("old workbook") << stem + ".partial.xlsx" << stale << true;
+        QTest::newRow("copy of an hour ago") << stem + ".partial" << qint64(3600) << false;
+        QTest::newRow("copy from the future") << stem + ".partial" << qint64(-3600) << false;
+        QTest::newRow("old file of someone else") << "notlar.partial" << stale << false;
+        QTest::newRow("old finished backup") << stem + ".backup" << stale << false;
+    }
+    void stale_leftovers_of_killed_copies_go() {
+        QFETCH(QString, name);
+        QFETCH(qint64, age);
+        QFETCH(bool, removed);
+        const QString folder = temp("paylasilan");
+        const QString path = folder + "/" + name;
+        QVERIFY(QDir().mkpath(folder));
+        write_bytes(path, QByteArray(4096, 'x'));
+        set_last_change(path, clock_->time().addSecs(-age));
+        set_setting(db(), "backup_dir", folder);
+
+        Backups backups(service());
+        const QString made = backups.create();
+
+        QCOMPARE(QFileInfo::exists(path), !removed);
+        QVERIFY(QFileInfo::exists(made));
+    }
+
+    void syncing_reports_what_the_system_refuses() {
+        const QString file = temp("kayit.txt");
+        write_bytes(file, "veri");
+        QVERIFY(platform::sync_to_disk(file));
+        QVERIFY(platform::sync_to_disk(dir_->path()));
+        QVERIFY(!platform::sync_to_disk(temp("yok.txt")));
+        QCOMPARE(backup_files::replace_file(temp("yok.txt"), temp("hedef.txt")).isEmpty(), false);
+        QCOMPARE(backup_files::replace_file(file, temp("hedef.txt")), QString());
+        QCOMPARE(file_bytes(temp("hedef.txt")), QByteArray("veri"));
     }
 
     void daily_follows_the_mode_data() {

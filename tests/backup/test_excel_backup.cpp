@@ -2,6 +2,7 @@
 #include "backup/xlsx_reader.h"
 #include "backup/zip_reader.h"
 #include "core/clock.h"
+#include "core/log.h"
 #include "fixtures.h"
 
 #include <QJsonArray>
@@ -366,6 +367,143 @@ class TestExcelBackup : public QObject {
         QVERIFY(backups.weekly_excel());
     }
 
+    void long_text_is_cut_and_the_copy_goes_on_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        const QString mark = xlsx::CUT_MARK;
+        QTest::newRow("at the limit") << QString(32767, u'ş') << false;
+        QTest::newRow("one above") << QString(32768, u'ş') << true;
+        QTest::newRow("far above") << QString(100000, u'a') << true;
+        // A character outside the basic plane straddles the cut: it goes whole.
+        QTest::newRow("pair at the cut")
+            << QString(32767 - mark.size() - 1, u'a') + QStringLiteral("😀").repeated(20) << true;
+    }
+    void long_text_is_cut_and_the_copy_goes_on() {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        const qint64 a = add_customer(db(), "A1", "Acar");
+        add_movement(db(), a, "Borçlandır", 5000, "2024-03-01T10:00:00");
+        exec(db(), "UPDATE movements SET description=?", {text});
+        const QString log_path = temp("korva.log");
+        log::attach(log_path, 1000000, 1);
+        Backups backups(service());
+        QString path;
+        const QString refusal = refusal_of([&] { path = backups.create_excel(true); });
+        log::detach();
+
+        QCOMPARE(refusal, QStringLiteral("(no refusal)"));
+        const QString written = value(sheet(read_workbook(path), 1), 1, 6).toString();
+        const QString logged = QString::fromUtf8(file_bytes(log_path));
+        if (!cut) {
+            QCOMPARE(written, text);
+            QVERIFY(!logged.contains("cut to"));
+            return;
+        }
+        QVERIFY(written.size() <= 32767);
+        QVERIFY(written.size() >= 32767 - 1);
+        QVERIFY(written.endsWith(xlsx::CUT_MARK));
+        QVERIFY(text.startsWith(written.chopped(xlsx::CUT_MARK.size())));
+        QVERIFY(!written.chopped(xlsx::CUT_MARK.size()).back().isHighSurrogate());
+        QVERIFY2(
+            logged.contains(
+                QStringLiteral("Excel cell TÜM HAREKETLER!G2 held %1 characters").arg(text.size())),
+            qPrintable(logged));
+    }
+
+    void rows_beyond_a_sheet_continue_on_the_next() {
+        const qint64 a = add_customer(db(), "A1", "Acar");
+        const qint64 b = add_customer(db(), "B1", "Bora");
+        for (int day = 1; day <= 4; ++day)
+            add_movement(db(), a, "Borçlandır", 10000 * day,
+                         QStringLiteral("2024-02-0%1T10:00:00").arg(day));
+        add_movement(db(), b, "Tahsilat", 700, "2024-02-05T10:00:00");
+        const QString path = temp("kitap.xlsx");
+        // Three rows a sheet: the title row and two data rows.
+        excel_backup::build(db(), path, 3);
+
+        const QStringList names = xlsx_reader::sheet_names(path);
+        QCOMPARE(names, (QStringList{"CARİ ÖZET", "TÜM HAREKETLER", "TÜM HAREKETLER (2)",
+                                     "TÜM HAREKETLER (3)", "HATIRLATMALAR", "TAHSİLAT TAKİP"}));
+        QVERIFY(excel_backup::has_expected_sheets(names));
+        const QJsonObject book = read_workbook(path);
+        const QList<double> balances = {100, 300, 600, 1000, -7};
+        for (int part = 0; part < 3; ++part) {
+            const QJsonObject s = sheet(book, 1 + part);
+            QCOMPARE(value(s, 0, 0).toString(), QStringLiteral("Firma / Defter"));
+            QCOMPARE(value(s, 0, 8).toString(), QStringLiteral("İşlem Sonrası Bakiye"));
+            QCOMPARE(s["freeze"].toString(), QStringLiteral("A2"));
+            QVERIFY(s["title_style"].toObject()["bold"].toBool());
+            const int data_rows = part < 2 ? 2 : 1;
+            QCOMPARE(rows(s).size(), 1 + data_rows);
+            QCOMPARE(s["filter"].toString(), QStringLiteral("A1:I%1").arg(1 + data_rows));
+            // The running balance goes on across the sheets.
+            for (int row = 1; row <= data_rows; ++row)
+                QCOMPARE(value(s, row, 8).toDouble(), balances[part * 2 + row - 1]);
+        }
+    }
+
+    void sheet_check_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("the four") << SHEETS << true;
+        QTest::newRow("another order")
+            << QStringList{"TAHSİLAT TAKİP", "CARİ ÖZET", "HATIRLATMALAR", "TÜM HAREKETLER"}
+            << true;
+        QTest::newRow("continued")
+            << QStringList{"CARİ ÖZET",          "TÜM HAREKETLER", "TÜM HAREKETLER (2)",
+                           "TÜM HAREKETLER (3)", "HATIRLATMALAR",  "TAHSİLAT TAKİP"}
+            << true;
+        QTest::newRow("gap in the numbers")
+            << (QStringList(SHEETS) << "TÜM HAREKETLER (3)") << false;
+        QTest::newRow("continuation 1") << (QStringList(SHEETS) << "TÜM HAREKETLER (1)") << false;
+        QTest::newRow("continuation twice") << (QStringList(SHEETS) << "TÜM HAREKETLER (2)"
+                                                                    << "TÜM HAREKETLER (2)")
+                                            << false;
+        QTest::newRow("continuation of a stranger")
+            << (QStringList(SHEETS) << "Sayfa1 (2)") << false;
+        QTest::newRow("foreign sheet") << (QStringList(SHEETS) << "Sayfa1") << false;
+        QTest::newRow("one missing") << SHEETS.mid(1) << false;
+        QTest::newRow("only a continuation")
+            << (SHEETS.mid(0, 1) << SHEETS.mid(2) << "TÜM HAREKETLER (2)") << false;
+    }
+    void sheet_check() {
+        QFETCH(QStringList, names);
+        QFETCH(bool, accepted);
+        QCOMPARE(excel_backup::has_expected_sheets(names), accepted);
+    }
+
+    void chosen_folder_is_never_created() {
+        const QString chosen = temp("usb/Yedekler");
+        exec(db(), "INSERT INTO settings(key, value) VALUES('backup_dir', ?)", {chosen});
+        Backups backups(service());
+        QCOMPARE(refusal_of([&] { backups.create_excel(true); }),
+                 QStringLiteral("Yedek klasörü erişilebilir değil: %1. Disk bağlantısını kontrol "
+                                "edin.")
+                     .arg(QDir::toNativeSeparators(chosen)));
+        QVERIFY(!QFileInfo::exists(temp("usb")));
+        QCOMPARE(setting(db(), "last_excel_backup"), QString());
+
+        // An existing chosen folder gets its "Excel" folder.
+        QVERIFY(QDir().mkpath(chosen));
+        const QString path = backups.create_excel(true);
+        QCOMPARE(QFileInfo(path).absolutePath(), chosen + "/Excel");
+    }
+
+    void writer_failure_reaches_the_user_as_a_sentence() {
+        // A folder holds the workbook's temporary name, so the writer cannot create the file.
+        Backups backups(service());
+        QVERIFY(QDir().mkpath(backups.excel_folder() +
+                              "/KORVA_CARI_EXCEL_MANUEL_2024-03-15_120000_000000.partial.xlsx"));
+        const QString log_path = temp("korva.log");
+        log::attach(log_path, 1000000, 1);
+        const QString refusal = refusal_of([&] { backups.create_excel(false); });
+        log::detach();
+        QCOMPARE(refusal, QStringLiteral("Excel yedeği yazılamadı; diskte yer olduğunu ve yedek "
+                                         "klasörüne yazılabildiğini kontrol edin."));
+        QVERIFY(QString::fromUtf8(file_bytes(log_path)).contains("XLSX: "));
+        QCOMPARE(QDir(backups.excel_folder()).entryList(QDir::Files), QStringList());
+    }
+
     void weekly_copies_rotate_to_four() {
         Backups backups(service());
         const QString manual = backups.create_excel(false);
@@ -392,6 +530,9 @@ class TestExcelBackup : public QObject {
         QTest::newRow("six days 23 hours ago") << "2024-03-08T13:00:00" << false;
         QTest::newRow("exactly seven days ago") << "2024-03-08T12:00:00" << true;
         QTest::newRow("unreadable") << "geçen hafta" << true;
+        // A clock that was once wrong must not stop the weekly copy until that date passes.
+        QTest::newRow("a day in the future") << "2024-03-16T12:00:00" << true;
+        QTest::newRow("years in the future") << "2031-01-01T00:00:00" << true;
     }
     void weekly_interval() {
         QFETCH(QString, last);

@@ -1,5 +1,6 @@
 #include "core/database.h"
 #include "core/error.h"
+#include "core/log.h"
 
 #include <QtTest>
 
@@ -41,6 +42,33 @@ QStringList snapshots(const QString& folder) {
 QByteArray file_bytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write_bytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Turns one byte of the file at `offset` into `value`.
+void damage(const QString& path, qint64 offset, char value) {
+    QByteArray bytes = file_bytes(path);
+    bytes[offset] = value;
+    write_bytes(path, bytes);
+}
+
+// The message of the refusal that opening the file raises, or "(opened)".
+QString refusal_of_opening(const QString& path) {
+    try {
+        Database db(path);
+    } catch (const UserError& error) {
+        return error.message();
+    }
+    return QStringLiteral("(opened)");
+}
+
+QString read_text(const QString& path) {
+    return QString::fromUtf8(file_bytes(path));
 }
 
 }  // namespace
@@ -121,6 +149,91 @@ private slots:
         }
         QCOMPARE(file_bytes(path_), before);
         QVERIFY(!QFile::exists(path_ + "-wal"));
+    }
+
+    void negative_version_is_refused_untouched() {
+        QDir().mkpath(dir_.filePath("data"));
+        make_file_at_version(path_, 8, "INSERT INTO settings VALUES('company', 'Acar');"
+                                       "PRAGMA user_version=-3;");
+        const QByteArray before = file_bytes(path_);
+        QCOMPARE(refusal_of_opening(path_),
+                 QStringLiteral("Bu veritabanı bu uygulama sürümüyle açılamaz; şema sürümü (-3) "
+                                "tanınmıyor."));
+        QCOMPARE(file_bytes(path_), before);
+        QVERIFY(!QFile::exists(path_ + "-wal"));
+        QVERIFY(!QDir(dir_.filePath("data/migration-backups")).exists());
+    }
+
+    void damaged_file_is_named_with_the_backups_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("sqlite_text");
+        QTest::newRow("not a database") << "text" << "file is not a database";
+        QTest::newRow("schema malformed") << "schema" << "malformed database schema";
+    }
+    void damaged_file_is_named_with_the_backups() {
+        QFETCH(QString, damage);
+        QFETCH(QString, sqlite_text);
+        const QString data = dir_.filePath("data");
+        QDir().mkpath(data + "/Yedekler");
+        QDir().mkpath(data + "/fallback-backups");
+        if (damage == u"text") {
+            write_bytes(path_, QByteArray("Bu bir veri dosyası değil.\n").repeated(400));
+        } else {
+            make_file_at_version(path_, 8,
+                                 "PRAGMA writable_schema=ON; UPDATE sqlite_master SET "
+                                 "sql='CREATE TABL customers(' WHERE name='customers';");
+        }
+        const QByteArray before = file_bytes(path_);
+        const QString log_path = dir_.filePath("korva.log");
+        log::attach(log_path, 1000000, 1);
+        const QString refusal = refusal_of_opening(path_);
+        log::detach();
+
+        QCOMPARE(refusal,
+                 QStringLiteral("Veri dosyası okunamıyor; dosya bozulmuş veya bir veri dosyası "
+                                "değil: %1. Yedekleriniz şu klasörlerde: %2, %3.")
+                     .arg(QDir::toNativeSeparators(path_),
+                          QDir::toNativeSeparators(data + "/Yedekler"),
+                          QDir::toNativeSeparators(data + "/fallback-backups")));
+        QCOMPARE(file_bytes(path_), before);
+        QVERIFY2(read_text(log_path).contains(sqlite_text), qPrintable(read_text(log_path)));
+    }
+
+    void damaged_file_without_backup_folders_says_where_to_look() {
+        QDir().mkpath(dir_.filePath("data"));
+        write_bytes(path_, QByteArray(8192, 'x'));
+        QVERIFY(refusal_of_opening(path_).endsWith(
+            QStringLiteral("Veri klasöründe yedek klasörü bulunamadı; yedeklerinizi seçtiğiniz "
+                           "yedek klasöründe arayın.")));
+    }
+
+    void storage_failures_reach_the_user_in_turkish_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("disk full")
+            << SQLITE_FULL
+            << "Diskte yeterli boş yer yok; işlem tamamlanamadı. Diskte yer açıp yeniden deneyin.";
+        QTest::newRow("malformed")
+            << SQLITE_CORRUPT
+            << "Veri dosyası okunamıyor; dosya bozulmuş olabilir. Son yedeğinizi geri yüklemeniz "
+               "gerekebilir.";
+        QTest::newRow("extended busy")
+            << SQLITE_BUSY_SNAPSHOT
+            << "Veri dosyası şu anda başka bir işlem tarafından kullanılıyor; biraz sonra yeniden "
+               "deneyin.";
+        QTest::newRow("unique")
+            << SQLITE_CONSTRAINT_UNIQUE
+            << "Kayıt veri dosyasının kurallarına uymadığı için kaydedilmedi.";
+    }
+    void storage_failures_reach_the_user_in_turkish() {
+        QFETCH(int, code);
+        QFETCH(QString, sentence);
+        const DatabaseError error(code, QString::fromUtf8(sqlite3_errstr(code)));
+        QCOMPARE(failure_message(error), sentence);
+        // The log keeps SQLite's own words.
+        QCOMPARE(failure_detail(error), QStringLiteral("SQLite %1: %2")
+                                            .arg(code)
+                                            .arg(QString::fromUtf8(sqlite3_errstr(code))));
     }
 
     void failed_transaction_leaves_nothing() {
@@ -254,6 +367,71 @@ private slots:
         Connection c(h.get());
         QCOMPARE(c.scalar("PRAGMA user_version").toInt(), 6);
         c.clear_cache();
+    }
+
+    void snapshot_stopped_by_damage_stops_migration() {
+        QDir().mkpath(dir_.filePath("data"));
+        make_file_at_version(path_, 6);
+        // The first table's root page (page 2) gets a page type that does not exist: reading
+        // the header and switching the journal still work, the check of the copy does not.
+        damage(path_, 4096, char(0xff));
+        const QString log_path = dir_.filePath("korva.log");
+        log::attach(log_path, 1000000, 1);
+        const QString refusal = refusal_of_opening(path_);
+        log::detach();
+
+        QCOMPARE(refusal,
+                 QStringLiteral("Şema güvenlik yedeği doğrulanamadı; güncelleme yapılmadı."));
+        QVERIFY2(read_text(log_path).contains("database disk image is malformed"),
+                 qPrintable(read_text(log_path)));
+        SqliteHandle h = open_sqlite(path_, SQLITE_OPEN_READONLY);
+        Connection c(h.get());
+        QCOMPARE(c.scalar("PRAGMA user_version").toInt(), 6);
+        c.clear_cache();
+    }
+
+    void customers_left_without_company_are_given_one_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<int>("companies");
+        // What a failed default-company step of an upgrade left behind.
+        QTest::newRow("no company at all")
+            << "INSERT INTO settings VALUES('company', 'Acar Ticaret');"
+            << "Acar Ticaret" << 1;
+        QTest::newRow("no company and no customer") << "DELETE FROM customers;"
+                                                    << "İşletmeniz" << 1;
+        QTest::newRow("default company exists")
+            << "INSERT INTO companies(id, name, is_default, created_at) VALUES(1, 'Ana', 1, 'x'),"
+               " (2, 'Şube', 0, 'x'); UPDATE customers SET company_id=2 WHERE code='C3';"
+            << "Ana" << 2;
+    }
+    void customers_left_without_company_are_given_one() {
+        QFETCH(QString, setup);
+        QFETCH(QString, company);
+        QFETCH(int, companies);
+        QDir().mkpath(dir_.filePath("data"));
+        make_file_at_version(path_, SCHEMA_VERSION,
+                             "INSERT INTO customers(code, title, created_at) VALUES('C1', 'Bir', "
+                             "'x'), ('C2', 'İki', 'x'), ('C3', 'Üç', 'x');" + setup);
+        {
+            Database db(path_);
+            QCOMPARE(db.connection().scalar("SELECT COUNT(*) FROM companies").toInt(), companies);
+            const Record chosen = *db.one("SELECT * FROM companies WHERE is_default=1");
+            QCOMPARE(chosen.text("name"), company);
+            QCOMPARE(db.connection()
+                         .scalar("SELECT COUNT(*) FROM customers WHERE company_id IS NULL")
+                         .toInt(),
+                     0);
+            if (companies == 2)
+                QCOMPARE(db.connection()
+                             .scalar("SELECT company_id FROM customers WHERE code='C3'")
+                             .toInt(),
+                         2);
+        }
+        // Once repaired, a later opening changes nothing.
+        const QByteArray repaired = file_bytes(path_);
+        { Database db(path_); }
+        QCOMPARE(file_bytes(path_), repaired);
     }
 
     void table_rules_refuse_bad_rows_data() {
