@@ -25,10 +25,16 @@ inline void prepare() {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
 }
 
+// The button with this caption that a person can see (pages of the main window share captions
+// such as "Tamamlandı / Yeniden aç"); the first one with it when none is visible.
 inline QPushButton* button_named(const QWidget& root, const QString& text) {
-    for (QPushButton* candidate : root.findChildren<QPushButton*>())
-        if (candidate->text() == text) return candidate;
-    return nullptr;
+    QPushButton* first = nullptr;
+    for (QPushButton* candidate : root.findChildren<QPushButton*>()) {
+        if (candidate->text() != text) continue;
+        if (candidate->isVisible()) return candidate;
+        if (!first) first = candidate;
+    }
+    return first;
 }
 
 // Clicks the button with this caption; false when the window has none.

@@ -1,27 +1,23 @@
 // Renders the sign-in dialog (first run and normal), the recovery dialogs and the main window
 // with every page slot into PNG files, to compare them with the intended layout by eye:
 // gui_screenshots OUTPUT_FOLDER
-#include "tests/gui/gui_fixture.h"
-#include "ui/dialogs/dialogs.h"
 #include "backup/backup.h"
-#include "ui/dialogs/audit_dialog.h"
-#include "ui/dialogs/company_dialog.h"
-#include "ui/dialogs/user_dialog.h"
-#include "ui/main_window/main_window.h"
-
 #include "core/clock.h"
 #include "core/service.h"
-#include <QTabWidget>
-
-#include <QApplication>
-#include <QComboBox>
+#include "tests/gui/gui_fixture.h"
+#include "ui/dialogs/audit_dialog.h"
+#include "ui/dialogs/company_dialog.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/reminder_dialog.h"
+#include "ui/dialogs/user_dialog.h"
+#include "ui/main_window/main_window.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QTimer>
 #include <QDir>
+#include <QTabWidget>
+#include <QTimer>
 
 using namespace zembra;
 using namespace accounts_test;
@@ -84,6 +80,7 @@ int main(int argc, char** argv) {
         window.navigate(page);
         saved &= save(window, folder, QStringLiteral("main_window_%1").arg(page));
     }
+    saved &= save_customer_screenshots(*data.service, folder);
 
     // The overview and the collections page with a small ledger in the first of two companies.
     {
@@ -122,6 +119,7 @@ int main(int argc, char** argv) {
         filled.findChild<QComboBox*>(QStringLiteral("collection_filter"))
             ->setCurrentText(QStringLiteral("Tüm planlanan"));
         saved &= save(filled, folder, QStringLiteral("collections_filled"));
+    }
     // The reminders page with a line of each status, the reminder form and the due notice, at a
     // fixed moment so that the pictures do not change from run to run.
     {
@@ -197,6 +195,5 @@ int main(int argc, char** argv) {
     saved &= save(user_window, folder, QStringLiteral("settings_user"));
     user_window.navigate(5);
     saved &= save(user_window, folder, QStringLiteral("backup_page_user"));
-    saved &= save_customer_screenshots(*data.service, folder);
     return saved ? 0 : 1;
 }

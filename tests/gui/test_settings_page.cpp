@@ -297,6 +297,10 @@ class SettingsPageTest : public QObject {
         window.navigate(SETTINGS);
         auto* switcher = window.findChild<QComboBox*>("company_switcher");
         QTableWidget* companies = list(window, "companies");
+        QTabWidget* tabs = tabs_of(window);
+        for (int tab = 0; tab < tabs->count(); ++tab)
+            if (tabs->tabText(tab) == QStringLiteral("Firma / Defter Yönetimi"))
+                tabs->setCurrentIndex(tab);
         QCOMPARE(companies->rowCount(), 1);
         QVERIFY(companies->item(0, 0)->text().endsWith(" (Ana)"));
         QCOMPARE(companies->item(0, 2)->text(), QStringLiteral("Aktif"));
@@ -307,7 +311,7 @@ class SettingsPageTest : public QObject {
             QVERIFY(!dialog.findChild<QCheckBox*>()->isEnabled());
             QVERIFY(has_label(dialog, "Ana firma/defter pasif yapılamaz."));
         });
-        QVERIFY(click(window, "Düzenle"));
+        QVERIFY(click(*companies->parentWidget(), "Düzenle"));
 
         modal::set_next_responder([](QDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Yeni firma/defter"));
@@ -394,7 +398,7 @@ class SettingsPageTest : public QObject {
             QVERIFY(!active->isChecked());
             click(dialog, "Kaydet");
         });
-        QVERIFY(click(window, "Düzenle"));
+        QVERIFY(click(*companies->parentWidget(), "Düzenle"));
         const QStringList refused = warnings();
         QCOMPARE(refused.size(), 1);
         QVERIFY(refused.first().startsWith("Kullanımdaki firma/defter pasif yapılamaz."));
