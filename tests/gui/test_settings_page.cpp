@@ -401,7 +401,7 @@ class SettingsPageTest : public QObject {
         QVERIFY(click(*companies->parentWidget(), "Düzenle"));
         const QStringList refused = warnings();
         QCOMPARE(refused.size(), 1);
-        QVERIFY(refused.first().startsWith("Kullanımdaki firma/defter pasif yapılamaz."));
+        QVERIFY(refused.first().startsWith("Kullanılan firma/defter pasif yapılamaz;"));
         QCOMPARE(whole_state(*data.db), before);
     }
 

@@ -44,11 +44,6 @@ void CompanyDialog::submit() {
         if (other.integer(QStringLiteral("id")) != id_.value_or(-1) &&
             fold(other.text(QStringLiteral("name")).trimmed()) == fold(name) && !name.isEmpty())
             throw UserError(QStringLiteral("Bu firma/defter adı zaten kullanılıyor."));
-    // The session would go on writing into a book the switcher no longer offers.
-    if (id_ && id_ == service_.company_id() && !active_->isChecked())
-        throw UserError(
-            QStringLiteral("Kullanımdaki firma/defter pasif yapılamaz. Önce başka bir "
-                           "firma/deftere geçin."));
     service_.save_company(name, description_->text().trimmed(), id_, active_->isChecked());
     accept();
 }

@@ -1,6 +1,5 @@
 #include "ui/dialogs/user_dialog.h"
 
-#include "core/error.h"
 #include "core/service.h"
 #include "ui/widgets.h"
 
@@ -36,21 +35,8 @@ UserDialog::UserDialog(QWidget* parent, Service& service, const std::optional<Re
 }
 
 void UserDialog::submit() {
+    // The service refuses a name already taken and a temporary PIN on one's own account.
     const QString name = username_->text().trimmed();
-    // Sign-in finds a user by name with ASCII letter case ignored, so two such names would be
-    // one account to it.
-    const QVariant taken = service_.db().connection().scalar(
-        QStringLiteral("SELECT id FROM users WHERE username = ? COLLATE NOCASE AND id <> ?"),
-        {name, id_.value_or(-1)});
-    if (!name.isEmpty() && !taken.isNull())
-        throw UserError(QStringLiteral("Bu kullanıcı adı zaten kullanılıyor."));
-    // A temporary PIN forces a change at the next sign-in; on one's own account that would
-    // lock the signed-in administrator out of every action until then.
-    const auto& me = service_.user();
-    if (id_ && me && me->integer(QStringLiteral("id")) == *id_ && !pin_->text().isEmpty())
-        throw UserError(QStringLiteral(
-            "Kendi PIN'inizi değiştirmek için sayfanın altındaki \"PIN değiştir\" düğmesini "
-            "kullanın."));
     service_.save_user(name, pin_->text(), role_->currentText(), id_, active_->isChecked());
     accept();
 }
