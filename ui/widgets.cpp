@@ -8,9 +8,8 @@
 #include <QRegularExpressionValidator>
 
 namespace zembra {
-namespace {
 
-QString message_of(std::exception_ptr failure) {
+QString detail::message_of(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& error) {
@@ -19,6 +18,8 @@ QString message_of(std::exception_ptr failure) {
         return QStringLiteral("Beklenmeyen bir hata oluştu.");
     }
 }
+
+namespace {
 
 QMessageBox::StandardButton show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                      const QString& text, QMessageBox::StandardButtons buttons,
@@ -36,7 +37,7 @@ namespace detail {
 void report_failure(QWidget* parent, std::exception_ptr failure) {
     log::failure(QStringLiteral("User action failed"), failure);
     show_box(parent, QMessageBox::Warning, QStringLiteral("İşlem tamamlanamadı"),
-             message_of(failure), QMessageBox::Ok, QMessageBox::Ok);
+             detail::message_of(failure), QMessageBox::Ok, QMessageBox::Ok);
 }
 }  // namespace detail
 

@@ -26,6 +26,8 @@ namespace zembra {
 namespace detail {
 // Logs the failure with its trace and shows its message in the warning box.
 void report_failure(QWidget* parent, std::exception_ptr failure);
+// The sentence a user reads for a failure: its own message, or a general one.
+QString message_of(std::exception_ptr failure);
 }  // namespace detail
 
 // Runs a user action; any failure is logged, shown to the user and ends there. The result is

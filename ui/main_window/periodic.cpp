@@ -30,16 +30,6 @@ QDateTime retry_time() {
     return clock::now().addSecs(MainWindow::RETRY_MINUTES * 60);
 }
 
-QString message_of(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return failure_message(error);
-    } catch (...) {
-        return QStringLiteral("Beklenmeyen bir hata oluştu.");
-    }
-}
-
 }  // namespace
 
 void MainWindow::tick() {
@@ -125,7 +115,7 @@ void MainWindow::take_daily_backup() {
     if (outcome.daily_failure) {
         log::failure(QStringLiteral("Automatic backup failed"), outcome.daily_failure);
         backup_retry = retry_time();
-        const QString message = message_of(outcome.daily_failure);
+        const QString message = detail::message_of(outcome.daily_failure);
         statusBar()->showMessage(QStringLiteral("Yedekleme başarısız: ") + message);
         warn(QStringLiteral("Otomatik yedek alınamadı"),
              message + QStringLiteral("\nYedek klasörünü ve disk bağlantısını kontrol edin. 30 "
@@ -146,7 +136,7 @@ void MainWindow::take_weekly_excel_backup() {
         log::failure(QStringLiteral("Weekly Excel backup failed"), outcome.excel_failure);
         excel_backup_retry = retry_time();
         statusBar()->showMessage(QStringLiteral("Haftalık Excel yedeği alınamadı: ") +
-                                 message_of(outcome.excel_failure));
+                                 detail::message_of(outcome.excel_failure));
         return;
     }
     if (outcome.excel_file)
