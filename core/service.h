@@ -235,6 +235,9 @@ public:
     // bounds are applied in SQL, so only the shown lines are read.
     ReminderList reminder_list(ReminderFilter filter, const QString& current_time, int limit);
     DueItems due_items(const QString& current_time);
+    // The first moment after `current_time` at which an open reminder falls due or comes within
+    // seven days; empty when none will. Until then the reminders page shows the same lines.
+    QString next_reminder_change(const QString& current_time);
     // The live movement of the active company behind an automatic reminder, if it still exists.
     std::optional<Record> live_movement(qint64 movement_id);
     // Changes when this connection or another process has written to the file.

@@ -148,6 +148,25 @@ std::optional<Record> Service::live_movement(qint64 movement_id) {
                    {movement_id, *company_id_});
 }
 
+QString Service::next_reminder_change(const QString& current_time) {
+    require_user();
+    if (!company_id_) return {};
+    const QDateTime now = QDateTime::fromString(current_time, Qt::ISODate);
+    const QString week_ahead = now.addDays(7).toString(Qt::ISODate);
+    const QString sql = QStringLiteral(
+        "SELECT r.notify_at FROM reminders r JOIN customers c ON c.id=r.customer_id "
+        "WHERE r.done=0 AND r.deleted_at IS NULL AND r.notify_at > ? AND c.company_id=? "
+        "ORDER BY r.notify_at LIMIT 1");
+    Connection& c = db_.connection();
+    const QString falls_due = c.scalar(sql, {current_time, *company_id_}).toString();
+    const QString enters_week = c.scalar(sql, {week_ahead, *company_id_}).toString();
+    if (enters_week.isEmpty()) return falls_due;
+    const QString entry = QDateTime::fromString(enters_week, Qt::ISODate)
+                              .addDays(-7)
+                              .toString(Qt::ISODate);
+    return falls_due.isEmpty() ? entry : std::min(falls_due, entry);
+}
+
 DataStamp Service::data_stamp() {
     return zembra::data_stamp(db_.connection());
 }

@@ -468,6 +468,31 @@ class RemindersPageTest : public QObject {
 
     // --- the due notice ---
 
+    // An idle tick leaves the list alone; a reminder falling due, one coming within the week
+    // and a write each bring a fresh read.
+    void the_tick_reads_the_list_again_only_when_it_can_have_changed() {
+        Shop shop;
+        const qint64 soon = shop.reminder("Ara", at(600));
+        const qint64 later = shop.reminder("Uğra", at(7 * 86400 + 1200));
+        Window w(shop);
+        w.choose("Yaklaşan 7 gün");
+        QCOMPARE(w.keys(), QList<qint64>{soon});
+        QCOMPARE(w.cell(soon, 5), QStringLiteral("Yaklaşıyor"));
+        w.list()->item(0, 1)->setText("işaret");
+        shop.clock.advance_seconds(300);
+        w.window.tick();
+        QCOMPARE(w.list()->item(0, 1)->text(), QStringLiteral("işaret"));
+        shop.clock.advance_seconds(300);
+        w.window.tick();
+        QCOMPARE(w.keys(), QList<qint64>{});
+        shop.clock.advance_seconds(600);
+        w.window.tick();
+        QCOMPARE(w.keys(), QList<qint64>{later});
+        const qint64 added = shop.reminder("Yaz", at(2 * 3600));
+        w.window.tick();
+        QCOMPARE(w.keys(), (QList<qint64>{added, later}));
+    }
+
     void a_reminder_due_in_a_minute_is_announced_once() {
         Shop shop;
         const qint64 id = shop.reminder("Ara", at(60));

@@ -8,6 +8,7 @@
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/collections_page.h"
 #include "ui/main_window/overview_page.h"
+#include "ui/main_window/reminders_page.h"
 #include "ui/modal.h"
 #include "ui/widgets.h"
 
@@ -56,7 +57,7 @@ void MainWindow::refresh_on_tick() {
                 refresh_collections_in_background();
             break;
         case 3:
-            refresh();
+            if (!reminders_->freshness.current(s)) refresh();
             break;
         default:
             break;

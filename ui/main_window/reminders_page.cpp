@@ -112,6 +112,7 @@ QWidget* MainWindow::build_reminders() {
 void MainWindow::refresh_reminders() {
     if (!reminders_ || reminders_->building) return;
     RemindersPage& p = *reminders_;
+    const DataStamp before = Freshness::stamp(s);
     const QDateTime moment = clock::now();
     const QString current = stamp(moment);
     const auto filter = static_cast<Service::ReminderFilter>(p.filter->currentIndex());
@@ -143,6 +144,12 @@ void MainWindow::refresh_reminders() {
         const auto found = p.reminder_records.find(title->data(Qt::UserRole).toLongLong());
         if (found != p.reminder_records.end()) title->setToolTip(tool_tip(found->second));
     }
+    // A line's status and the time filters change only when an open reminder's time comes or
+    // comes within the week; nothing else moves the page but a write.
+    const QString change = s.next_reminder_change(current);
+    p.freshness.mark(s, before,
+                     change.isEmpty() ? QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59))
+                                      : QDateTime::fromString(change, Qt::ISODate));
     p.more->setVisible(list.more);
     p.more->setText(QStringLiteral("Yalnızca ilk %1 hatırlatma gösteriliyor; daha fazlası var. "
                                    "Listeyi daraltmak için başka bir süzgeç seçin.")

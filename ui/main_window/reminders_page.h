@@ -2,6 +2,7 @@
 
 #include "core/record.h"
 #include "ui/main_window/due_notice.h"
+#include "ui/main_window/freshness.h"
 
 #include <map>
 
@@ -23,6 +24,8 @@ struct RemindersPage {
     QLabel* more = nullptr;
     // The reminders shown by the last refresh, by reminder id.
     std::map<qint64, Record> reminder_records;
+    // Whether the lines shown still hold, so that an idle tick need not read them again.
+    Freshness freshness;
     DueWatch due;
 };
 
