@@ -23,6 +23,9 @@ struct BackupPage {
     QTableWidget* files = nullptr;
     // The automatic backups under way or last finished; absent before the first.
     std::unique_ptr<AutomaticBackupRun> automatic;
+    // Set while the window waits for a run in a nested event loop: the run's own `finished`
+    // must not report (and discard) it there while the wait still uses it.
+    bool finishing = false;
     // The outcome of the run being reported.
     std::optional<AutomaticBackupOutcome> outcome;
     // Turns in the status bar while a run is under way.

@@ -75,7 +75,9 @@ void MainWindow::start_automatic_backups() {
     backup_->automatic = std::make_unique<AutomaticBackupRun>(
         s.db().path(), s.user()->integer(QStringLiteral("id")), daily, weekly);
     connect(backup_->automatic.get(), &AutomaticBackupRun::finished, this,
-            [this] { guarded(this, [this] { report_automatic_backups(); }); });
+            [this] {
+                if (!backup_->finishing) guarded(this, [this] { report_automatic_backups(); });
+            });
     statusBar()->showMessage(daily ? QStringLiteral("Otomatik yedek alınıyor…")
                                    : QStringLiteral("Haftalık Excel yedeği hazırlanıyor…"));
     backup_->automatic_progress->show();
@@ -103,7 +105,15 @@ void MainWindow::finish_automatic_backups() {
     if (!backup_->automatic) return;
     if (backup_->automatic->running()) {
         AutomaticBackupRun* run = backup_->automatic.get();
-        with_progress(this, QStringLiteral("Otomatik yedek tamamlanıyor…"), [run] { run->wait(); });
+        backup_->finishing = true;
+        try {
+            with_progress(this, QStringLiteral("Otomatik yedek tamamlanıyor…"),
+                          [run] { run->wait(); });
+        } catch (...) {
+            backup_->finishing = false;
+            throw;
+        }
+        backup_->finishing = false;
     }
     report_automatic_backups();
 }
