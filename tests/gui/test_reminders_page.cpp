@@ -195,6 +195,7 @@ class RemindersPageTest : public QObject {
         QCOMPARE(w.cell(due, 6), money(1250050, w.window.currency));
         QCOMPARE(w.list()->item(w.row_of(due), 2)->foreground().color(), QColor("#be504a"));
         QCOMPARE(w.cell(coming, 5), QStringLiteral("Yaklaşıyor"));
+        QCOMPARE(w.cell(coming, 6), QStringLiteral("—"));
         QCOMPARE(w.list()->item(w.row_of(coming), 0)->foreground().color(), QColor("#8a6e25"));
         QCOMPARE(w.list()->item(w.row_of(due), 1)->toolTip(), QStringLiteral("Ara"));
     }

@@ -127,9 +127,9 @@ void MainWindow::refresh_reminders() {
         const QString status = done  ? QStringLiteral("Tamamlandı")
                                : due ? QStringLiteral("Zamanı geldi")
                                      : QStringLiteral("Yaklaşıyor");
-        const Cell amount = r.is_null(QStringLiteral("expected_amount"))
-                                ? Cell(std::nullopt)
-                                : Cell(fmt(r.integer(QStringLiteral("expected_amount"))));
+        // A reminder saved without an amount for a customer owing nothing stores 0: no amount.
+        const qint64 expected = r.integer(QStringLiteral("expected_amount"));
+        const Cell amount = expected != 0 ? Cell(fmt(expected)) : Cell(std::nullopt);
         colours[int(rows.size())] = done ? DONE_COLOUR : due ? DUE_COLOUR : COMING_COLOUR;
         rows.append({r[QStringLiteral("id")],
                      {r.text(QStringLiteral("customer_title")), r.text(QStringLiteral("title")),
