@@ -16,6 +16,7 @@
 #include "backup/iso_date.h"
 #include "backup/sqlite_copy.h"
 #include "bench/common.h"
+#include "bench/memory.h"
 #include "bench/timing.h"
 #include "core/database.h"
 #include "core/ledger_scan.h"
@@ -327,32 +328,6 @@ void sqlite3_cli(const QString& live, const QString& target) {
                       {live, QStringLiteral(".backup '%1'").arg(target)});
     QProcess::execute(QStringLiteral("sqlite3"),
                       {target, QStringLiteral("PRAGMA integrity_check")});
-}
-
-// Anonymous resident memory (heap and stacks, not the mapped data file) in kB.
-long anonymous_kb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("RssAnon:")) return line.mid(8).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-// The highest anonymous memory while `work` runs, above what was in use before, in MB.
-double anonymous_growth_mb(const std::function<void()>& work) {
-    const long before = anonymous_kb();
-    std::atomic<bool> done = false;
-    std::atomic<long> peak = before;
-    std::thread sampler([&] {
-        while (!done) {
-            peak = std::max(peak.load(), anonymous_kb());
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-    work();
-    done = true;
-    sampler.join();
-    return static_cast<double>(std::max(peak.load(), anonymous_kb()) - before) / 1024.0;
 }
 
 }  // namespace
