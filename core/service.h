@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "core/record.h"
 #include "core/recovery.h"
+#include "core/report_rows.h"
 
 #include <QMap>
 #include <QVariant>
@@ -202,6 +203,11 @@ public:
     Statement statement(qint64 customer_id, const QString& start, const QString& end);
     CompanyReport company_report(const QString& start, const QString& end,
                                  const QString& kind_filter = QStringLiteral("Tümü"));
+    // The detail rows of the report's period and kind filter, oldest first (time, then id),
+    // read as they are visited.
+    void each_report_row(const CompanyReport& report, const RowVisitor& visit);
+    // The same rows as a source that reads them again on every call.
+    RowSource report_rows(const CompanyReport& report);
     void seed_demo();
     void clear_demo();
 

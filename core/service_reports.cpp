@@ -45,6 +45,15 @@ const QString REPORT_ROWS_SQL =
     QStringLiteral("SELECT m.*, c.title AS customer_title, c.code AS customer_code ") + PERIOD_SQL +
     QStringLiteral("AND (? OR m.kind=?) ORDER BY m.occurred_at, m.id");
 
+const QString REPORT_STREAM_SQL =
+    QStringLiteral("SELECT m.id, m.occurred_at, c.title, c.code, m.kind, m.description, m.amount ") +
+    PERIOD_SQL + QStringLiteral("AND (? OR m.kind=?) ORDER BY m.occurred_at, m.id");
+
+QString column_text(sqlite3_stmt* s, int column) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
+                             sqlite3_column_bytes(s, column));
+}
+
 const QString REPORT_TOTALS_SQL = QStringLiteral("SELECT m.kind, SUM(m.amount) AS total ") +
                                   PERIOD_SQL + QStringLiteral("GROUP BY m.kind");
 
@@ -184,6 +193,32 @@ CompanyReport Service::company_report(const QString& start, const QString& end,
                       {QStringLiteral("Toplam ödeme"), t[KINDS[3]]},
                       {QStringLiteral("Net dönem farkı"), report.net}};
     return report;
+}
+
+void Service::each_report_row(const CompanyReport& report, const RowVisitor& visit) {
+    require_user();
+    if (!company_id_) return;
+    const auto [from, until] = date_bounds(report.start, report.end);
+    const bool every_kind = report.kind_filter == ALL_KINDS;
+    bool more = true;
+    db_.connection().each_row(
+        REPORT_STREAM_SQL, {*company_id_, from, until, every_kind, report.kind_filter},
+        [&](sqlite3_stmt* s) {
+            if (!more) return;
+            ReportRow row;
+            row.id = sqlite3_column_int64(s, 0);
+            row.occurred_at = column_text(s, 1);
+            row.customer_title = column_text(s, 2);
+            row.customer_code = column_text(s, 3);
+            row.kind = column_text(s, 4);
+            row.description = column_text(s, 5);
+            row.amount = sqlite3_column_int64(s, 6);
+            more = visit(row);
+        });
+}
+
+RowSource Service::report_rows(const CompanyReport& report) {
+    return [this, report](const RowVisitor& visit) { each_report_row(report, visit); };
 }
 
 }  // namespace zembra
