@@ -9,7 +9,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     libsqlite3-dev sqlite3 libssl-dev zlib1g-dev libxlsxwriter-dev libminizip-dev
     fonts-liberation2 xvfb xauth
-    python3-openpyxl
+    python3-openpyxl poppler-utils libreoffice-calc-nogui imagemagick
+    trayer clang-14 libclang-rt-14-dev
 )
 
 missing=()

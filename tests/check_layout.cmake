@@ -1,12 +1,14 @@
-# Includes go downwards only: the domain (core/, backup/, notify/) includes nothing from app/
-# or ui/, and ui/ includes nothing from app/. Run as a script:
+# Includes go downwards only: the domain (core/, backup/, notify/) includes nothing from app/,
+# ui/ or reports/; reports/ includes nothing from app/ or ui/; ui/ includes nothing from app/.
+# Run as a script:
 #   cmake -DROOT=<source folder> -P check_layout.cmake
 if(NOT ROOT)
     message(FATAL_ERROR "ROOT names the source folder.")
 endif()
 
 # Each rule: a folder, then the folders its files must not include from.
-set(rules "core=app|ui" "backup=app|ui" "notify=app|ui" "ui=app")
+set(rules "core=app|ui|reports" "backup=app|ui|reports" "notify=app|ui|reports" "ui=app"
+    "reports=app|ui")
 set(faults "")
 foreach(rule IN LISTS rules)
     string(REPLACE "=" ";" parts "${rule}")
