@@ -1,5 +1,6 @@
 # Includes go downwards only: the domain (core/, backup/, notify/) includes nothing from app/,
-# ui/ or reports/; reports/ includes nothing from app/ or ui/; ui/ includes nothing from app/.
+# ui/ or reports/; ui/ and reports/ include nothing from app/. The report dialogs in reports/
+# use the widget kit; the drawing and export files cannot, as their library has no widgets.
 # Run as a script:
 #   cmake -DROOT=<source folder> -P check_layout.cmake
 if(NOT ROOT)
@@ -8,7 +9,7 @@ endif()
 
 # Each rule: a folder, then the folders its files must not include from.
 set(rules "core=app|ui|reports" "backup=app|ui|reports" "notify=app|ui|reports" "ui=app"
-    "reports=app|ui")
+    "reports=app")
 set(faults "")
 foreach(rule IN LISTS rules)
     string(REPLACE "=" ";" parts "${rule}")
