@@ -90,13 +90,13 @@ int main(int argc, char** argv) {
         best_ms(runs, [&] { items = service.collections(true, true).size(); });
     window.navigate(2);
     auto* filter = window.findChild<QComboBox*>(QStringLiteral("collection_filter"));
-    auto* list = window.findChild<QTableWidget*>(QStringLiteral("collections"));
+    auto* list = window.findChild<QTableView*>(QStringLiteral("collections"));
     for (const QString& name : {QStringLiteral("Bugün"), QStringLiteral("Tüm planlanan")}) {
         filter->setCurrentText(name);
         const double page = best_ms(runs, [&] { window.refresh(); });
         const QByteArray what = QStringLiteral("collections page \"%1\" (%2 rows)")
                                     .arg(name)
-                                    .arg(list->rowCount())
+                                    .arg(list->model()->rowCount())
                                     .toUtf8();
         line(what.constData(), page, "collections(true, true)", bare_collections);
     }
@@ -149,9 +149,12 @@ int main(int argc, char** argv) {
     window.navigate(2);
     std::printf("%-40s %9.3f ms\n", "tick on page 2, nothing changed",
                 best_ms(runs, [&] { window.tick(); }));
+    // The list is a model/view list: it shows the new result once its model was reset.
+    int refills = 0;
+    QObject::connect(list->model(), &QAbstractItemModel::modelReset, [&] { ++refills; });
+    int refills_before = 0;
     const auto [list_shown, list_held] =
-        changed_tick([&] { list->item(0, 0)->setText(QStringLiteral("x")); },
-                     [&] { return list->item(0, 0)->text() == u"x"; });
+        changed_tick([&] { refills_before = refills; }, [&] { return refills == refills_before; });
     line("tick on page 2, one movement saved", list_shown, "collections(true, true)",
          bare_collections);
     std::printf("%-40s %9.1f ms   longest hold of the window's thread\n", "", list_held);

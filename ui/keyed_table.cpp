@@ -1,6 +1,7 @@
 #include "ui/keyed_table.h"
 
 #include "core/error.h"
+#include "core/text.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -42,11 +43,9 @@ void KeyedTableModel::set_rows(const QList<TableRow>& rows, const QList<int>& nu
     for (int r = 0; r < rows.size(); ++r) {
         Entry entry;
         entry.key = rows[r].key;
-        for (const Cell& cell : rows[r].cells) {
-            entry.display.push_back(cell.display());
-            entry.sort.push_back(cell.sort_key());
-            entry.present.push_back(cell.present());
-        }
+        entry.values.reserve(static_cast<size_t>(rows[r].cells.size()));
+        for (const Cell& cell : rows[r].cells)
+            entry.values.push_back({cell.display(), cell.given_sort_key(), cell.present()});
         if (const auto colour = colours.find(r); colour != colours.end())
             entry.colour = colour->second;
         entries_.push_back(std::move(entry));
@@ -77,10 +76,21 @@ void KeyedTableModel::order_all() {
     for (size_t i = 0; i < sorted_.size(); ++i) sorted_[i] = static_cast<int>(i);
     if (!sort_column_) return;
     const auto column = static_cast<size_t>(*sort_column_);
-    const auto value = [&](int entry) -> const SortKey* {
-        const Entry& e = entries_[static_cast<size_t>(entry)];
-        return column < e.sort.size() ? &e.sort[column] : nullptr;
-    };
+    // Texts are folded here, once per sort, and only in the sorted column.
+    std::vector<SortKey> folded(entries_.size());
+    std::vector<const SortKey*> keys(entries_.size(), nullptr);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        if (column >= e.values.size()) continue;
+        const Value& v = e.values[column];
+        if (v.sort) {
+            keys[i] = &*v.sort;
+        } else {
+            folded[i] = fold(v.display);
+            keys[i] = &folded[i];
+        }
+    }
+    const auto value = [&](int entry) { return keys[static_cast<size_t>(entry)]; };
     // A row without this cell sorts first, as an empty cell of a table widget does.
     const auto less = [&](int a, int b) {
         const SortKey* left = value(a);
@@ -117,14 +127,15 @@ QVariant KeyedTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(shown_.size())) return {};
     const Entry& entry = entries_[static_cast<size_t>(shown_[static_cast<size_t>(index.row())])];
     const auto column = static_cast<size_t>(index.column());
-    if (column >= entry.display.size()) return role == Qt::UserRole ? entry.key : QVariant();
+    if (column >= entry.values.size()) return role == Qt::UserRole ? entry.key : QVariant();
+    const Value& value = entry.values[column];
     switch (role) {
         case Qt::DisplayRole:
-            return entry.display[column];
+            return value.display;
         case Qt::UserRole:
             return entry.key;
         case Qt::ToolTipRole:
-            return entry.present[column] ? entry.display[column] : QString();
+            return value.present ? value.display : QString();
         case Qt::TextAlignmentRole:
             if (numeric_.contains(index.column()))
                 return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
@@ -207,7 +218,7 @@ void fill_table(QTableView* view, const QList<TableRow>& rows, const QList<int>&
         view, [&](KeyedTableModel* model) { model->set_rows(rows, numeric_columns, colours); });
     // Measuring every row of a long list would cost more than filling it; the rows around the
     // visible ones tell the width well enough.
-    view->horizontalHeader()->setResizeContentsPrecision(200);
+    view->horizontalHeader()->setResizeContentsPrecision(60);
     view->resizeColumnsToContents();
     for (int c = 0; c < model_of(view)->columnCount(); ++c)
         view->setColumnWidth(c, std::clamp(view->columnWidth(c), MIN_COLUMN, MAX_COLUMN));

@@ -43,11 +43,14 @@ class KeyedTableModel : public QAbstractTableModel {
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
   private:
+    struct Value {
+        QString display;
+        std::optional<SortKey> sort;  // absent: the folded display text
+        bool present = false;
+    };
     struct Entry {
         QVariant key;
-        std::vector<QString> display;
-        std::vector<SortKey> sort;
-        std::vector<bool> present;
+        std::vector<Value> values;
         std::optional<QColor> colour;
     };
     // All entries in list order, or sorted when a sort column is set.

@@ -15,9 +15,10 @@ constexpr int MIN_COLUMN = 100;
 constexpr int MAX_COLUMN = 340;
 
 bool is_zero(const QVariant& value) {
+    if (value.typeId() == QMetaType::QString) return false;
     bool number = false;
     const double amount = value.toDouble(&number);
-    return number && amount == 0 && value.typeId() != QMetaType::QString;
+    return number && amount == 0;
 }
 
 std::optional<QVariant> current_key(const QTableWidget* table) {
@@ -55,6 +56,13 @@ SortKey Cell::sort_key() const {
     const QVariant& plain = std::get<QVariant>(content_);
     if (plain.isNull() || is_zero(plain)) return QString();
     return fold(plain.toString());
+}
+
+std::optional<SortKey> Cell::given_sort_key() const {
+    if (const auto* sort = std::get_if<SortValue>(&content_)) return sort->value;
+    const QVariant& plain = std::get<QVariant>(content_);
+    if (plain.isNull() || is_zero(plain)) return QString();
+    return std::nullopt;
 }
 
 bool Cell::present() const {

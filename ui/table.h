@@ -42,6 +42,9 @@ class Cell {
 
     QString display() const;
     SortKey sort_key() const;
+    // The sort key when it is not the folded display text; a long list folds its texts only
+    // for the column it is sorted by.
+    std::optional<SortKey> given_sort_key() const;
     // False for an absent value, whose tool tip stays empty.
     bool present() const;
 

@@ -55,6 +55,10 @@ void info(QWidget* parent, const QString& text) {
              QMessageBox::Ok);
 }
 
+void warn(QWidget* parent, const QString& title, const QString& text) {
+    show_box(parent, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 QLabel* label(const QString& text, const QString& object_name) {
     auto* widget = new QLabel(text);
     widget->setTextFormat(Qt::PlainText);

@@ -57,6 +57,8 @@ auto guarded(QWidget* parent, Callback&& callback) {
 // Yes/No question with No preselected; Escape or closing the box answers no.
 bool confirm(QWidget* parent, const QString& text);
 void info(QWidget* parent, const QString& text);
+// A warning box with its own title, for something that went through but needs attention.
+void warn(QWidget* parent, const QString& title, const QString& text);
 
 QLabel* label(const QString& text, const QString& object_name = {});
 QPushButton* button(const QString& text, std::function<void()> callback, bool primary = false,

@@ -335,6 +335,31 @@ class CustomersPageTest : public QObject {
         QCOMPARE(shop.count("SELECT COUNT(*) FROM customers WHERE id=?", {id}), 1);
         QCOMPARE(page.titles(), QStringList{"SİLİNECEK"});
     }
+
+    // Only the chosen folder is gone: the copy goes to the local fallback folder, the customer
+    // is deleted, and the owner learns where the copy went.
+    void safety_backup_in_the_fallback_folder_is_announced() {
+        Shop shop;
+        const qint64 id = shop.customer("SİLİNECEK");
+        Page page(shop);
+        QFile blocker(shop.dir.filePath("removed-disk"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        shop.service->save_settings({{"backup_dir", shop.dir.filePath("removed-disk/Yedekler")}});
+        QVERIFY(click_row(page.table(), id));
+        modal::set_next_answer(QMessageBox::Yes);
+        QVERIFY(click(page.window, "Cariyi sil"));
+        QCOMPARE(page.titles(), QStringList());
+        const QList<modal::Shown> shown = warnings();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, QStringLiteral("Yerel güvenlik yedeği alındı"));
+        QVERIFY2(shown[0].text.contains(shop.dir.filePath("removed-disk/Yedekler")) ||
+                     shown[0].text.contains("fallback-backups"),
+                 qPrintable(shown[0].text));
+        QCOMPARE(backups_in(shop.dir.filePath("fallback-backups"),
+                            PRE_DELETE_PREFIX + QStringLiteral("_YEREL"))
+                     .size(),
+                 1);
+    }
 };
 
 QTEST_MAIN(CustomersPageTest)

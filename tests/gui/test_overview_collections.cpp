@@ -4,6 +4,7 @@
 #include "support/ledger_fixture.h"
 #include "tests/gui/gui_fixture.h"
 #include "ui/dialogs/date_prompt.h"
+#include "ui/keyed_table.h"
 #include "ui/main_window/main_window.h"
 #include "ui/widgets.h"
 
@@ -13,6 +14,7 @@
 #include <QInputDialog>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QSignalSpy>
 #include <QTableWidget>
 
 #include <sqlite3.h>
@@ -39,27 +41,46 @@ QWidget* page_of(const MainWindow& window, int index) {
     return window.findChild<QStackedWidget*>()->widget(index);
 }
 
-QTableWidget* attention(const MainWindow& window) {
+// The attention table is a table widget and the collections list a model/view list; both are
+// read through their models.
+QTableView* attention(const MainWindow& window) {
     return window.findChild<QTableWidget*>(QStringLiteral("attention"));
 }
 
-QTableWidget* collection_list(const MainWindow& window) {
-    return window.findChild<QTableWidget*>(QStringLiteral("collections"));
+QTableView* collection_list(const MainWindow& window) {
+    return window.findChild<QTableView*>(QStringLiteral("collections"));
+}
+
+int rows_of(const QTableView* table) {
+    return table->model()->rowCount();
+}
+
+QVariant data_at(const QTableView* table, int row, int column, int role = Qt::DisplayRole) {
+    return table->model()->index(row, column).data(role);
+}
+
+// The colour a cell's text is drawn in; invalid when the cell keeps the theme's own.
+QColor colour_at(const QTableView* table, int row, int column) {
+    const QVariant value = data_at(table, row, column, Qt::ForegroundRole);
+    if (value.canConvert<QBrush>() && value.value<QBrush>().style() != Qt::NoBrush)
+        return value.value<QBrush>().color();
+    return value.value<QColor>();
 }
 
 QComboBox* filter_of(const MainWindow& window) {
     return window.findChild<QComboBox*>(QStringLiteral("collection_filter"));
 }
 
-QStringList row_texts(const QTableWidget* table, int row) {
+QStringList row_texts(const QTableView* table, int row) {
     QStringList texts;
-    for (int c = 0; c < table->columnCount(); ++c) texts << table->item(row, c)->text();
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        texts << data_at(table, row, c).toString();
     return texts;
 }
 
-QStringList column_texts(const QTableWidget* table, int column) {
+QStringList column_texts(const QTableView* table, int column) {
     QStringList texts;
-    for (int r = 0; r < table->rowCount(); ++r) texts << table->item(r, column)->text();
+    for (int r = 0; r < rows_of(table); ++r) texts << data_at(table, r, column).toString();
     return texts;
 }
 
@@ -85,15 +106,19 @@ QString hint_text(const MainWindow& window) {
 }
 
 // Chooses a line as a person does: a click on it.
-void choose_row(QTableWidget* table, int row) {
-    const QRect cell = table->visualItemRect(table->item(row, 0));
+void choose_row(QTableView* table, int row) {
+    const QRect cell = table->visualRect(table->model()->index(row, 0));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
-int row_of_key(const QTableWidget* table, qint64 key) {
-    for (int r = 0; r < table->rowCount(); ++r)
-        if (table->item(r, 0)->data(Qt::UserRole).toLongLong() == key) return r;
+int row_of_key(const QTableView* table, qint64 key) {
+    for (int r = 0; r < rows_of(table); ++r)
+        if (data_at(table, r, 0, Qt::UserRole).toLongLong() == key) return r;
     return -1;
+}
+
+int current_row(const QTableView* table) {
+    return table->currentIndex().isValid() ? table->currentIndex().row() : -1;
 }
 
 void choose_filter(const MainWindow& window, const QString& filter) {
@@ -140,12 +165,12 @@ class OverviewCollectionsTest : public QObject {
                  (QStringList{"0,00 TL", "0,00 TL", "0,00 TL", "0,00 TL", "0", "0", "0 Cari"}));
         QVERIFY(has_label(*page_of(*window, 0), "0,00 TL Riskli Alacak"));
         QVERIFY(has_label(*page_of(*window, 0), "13.03.2024  ·  Hesaplar güncel"));
-        QCOMPARE(attention(*window)->rowCount(), 0);
+        QCOMPARE(rows_of(attention(*window)), 0);
         QCOMPARE(hint_text(*window), EMPTY_HINT);
 
         QVERIFY(click(*window, "Tahsilat Takip"));
         QCOMPARE(total_text(*window), QStringLiteral("0 kayıt  ·  0,00 TL"));
-        QCOMPARE(collection_list(*window)->rowCount(), 0);
+        QCOMPARE(rows_of(collection_list(*window)), 0);
         QVERIFY(click(*window, "Tahsilat gir"));
         const QList<modal::Shown> shown = modal::take_shown();
         QCOMPARE(shown.size(), 1);
@@ -170,13 +195,13 @@ class OverviewCollectionsTest : public QObject {
         Shop shop;
         const qint64 debit = shop.debt("Geciken", 25000, day(-3));
         auto window = shop.open();
-        QTableWidget* rows = attention(*window);
+        QTableView* rows = attention(*window);
         // The collection row first, then its automatic reminder (due three days ago).
-        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows_of(rows), 2);
         QCOMPARE(row_texts(rows, 0),
                  (QStringList{"Geciken", "Tahsilat", "250,00 TL", "10.03.2024", "3 gün gecikmiş"}));
-        QCOMPARE(rows->item(0, 4)->foreground().color(), LATE);
-        QCOMPARE(rows->item(0, 2)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+        QCOMPARE(colour_at(rows, 0, 4), LATE);
+        QCOMPARE(data_at(rows, 0, 2, Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
         QCOMPARE(row_texts(rows, 1)[4], QStringLiteral("Hatırlatma zamanı geldi"));
         QCOMPARE(hint_text(*window),
                  QStringLiteral("Cari kartını açmak için bir satıra çift tıklayın."));
@@ -185,11 +210,11 @@ class OverviewCollectionsTest : public QObject {
         // Closed on the collections page after the question.
         QVERIFY(click(*window, "Tahsilat Takip"));
         choose_filter(*window, "Gecikenler");
-        QTableWidget* list = collection_list(*window);
-        QCOMPARE(list->rowCount(), 1);
+        QTableView* list = collection_list(*window);
+        QCOMPARE(rows_of(list), 1);
         QCOMPARE(row_texts(list, 0),
                  (QStringList{"Geciken", "250,00 TL", "10.03.2024", "3 gün", "—", "—"}));
-        QCOMPARE(list->item(0, 0)->foreground().color(), LATE);
+        QCOMPARE(colour_at(list, 0, 0), LATE);
         choose_row(list, 0);
         modal::set_next_answer(QMessageBox::Yes);
         QVERIFY(click(*window, "Tamamlandı / Yeniden aç"));
@@ -199,12 +224,12 @@ class OverviewCollectionsTest : public QObject {
         QCOMPARE(asked[0].text, QStringLiteral("Takip işi kapatılsın mı? Borç bakiyesi "
                                                "değişmeyecek; ödeme aldıysanız 'Tahsilat gir' "
                                                "kullanın."));
-        QCOMPARE(list->rowCount(), 0);
+        QCOMPARE(rows_of(list), 0);
         QCOMPARE(total_text(*window), QStringLiteral("0 kayıt  ·  0,00 TL"));
         choose_filter(*window, "Takibi tamamlanan");
-        QCOMPARE(list->rowCount(), 1);
-        QCOMPARE(list->item(0, 1)->foreground().color(), LATE);
-        QCOMPARE(list->item(0, 5)->text(), QStringLiteral("Tamamlandı"));
+        QCOMPARE(rows_of(list), 1);
+        QCOMPARE(colour_at(list, 0, 1), LATE);
+        QCOMPARE(data_at(list, 0, 5).toString(), QStringLiteral("Tamamlandı"));
 
         QVERIFY(click(*window, "Genel Bakış"));
         QCOMPARE(row_texts(rows, 0)[4], QStringLiteral("3 gün gecikmiş • Takip kapalı"));
@@ -215,7 +240,7 @@ class OverviewCollectionsTest : public QObject {
         choose_row(list, 0);
         QVERIFY(click(*window, "Tamamlandı / Yeniden aç"));
         QVERIFY(modal::take_shown().isEmpty());
-        QCOMPARE(list->rowCount(), 0);
+        QCOMPARE(rows_of(list), 0);
         QCOMPARE(shop.service->collection_notes(debit).size(), size_t(2));
     }
 
@@ -227,20 +252,20 @@ class OverviewCollectionsTest : public QObject {
         shop.service->save_reminder(id, "Sekiz gün", "", "2024-03-21T13:00:00",
                                     "2024-03-21T13:00:00");
         auto window = shop.open();
-        QTableWidget* rows = attention(*window);
-        QCOMPARE(rows->rowCount(), 1);
+        QTableView* rows = attention(*window);
+        QCOMPARE(rows_of(rows), 1);
         QCOMPARE(row_texts(rows, 0),
                  (QStringList{"Hatırlatılan", "Altı gün", "—", "19.03.2024 10:00", "Yaklaşıyor"}));
-        QCOMPARE(rows->item(0, 0)->foreground().color(), QColor("#a07626"));
+        QCOMPARE(colour_at(rows, 0, 0), QColor("#a07626"));
         QCOMPARE(figure_texts(*window)[4], QStringLiteral("1"));
 
         // Time alone, with no change to the data file, brings the next one into the week and
         // lets the first fall due; the tick shows it once its worker has read the file.
         shop.clock.set(QDateTime(QDate(2024, 3, 19), QTime(10, 0)));
         window->tick();
-        QTRY_COMPARE(rows->rowCount(), 2);
+        QTRY_COMPARE(rows_of(rows), 2);
         QCOMPARE(row_texts(rows, 0)[4], QStringLiteral("Hatırlatma zamanı geldi"));
-        QCOMPARE(rows->item(0, 0)->foreground().color(), LATE);
+        QCOMPARE(colour_at(rows, 0, 0), LATE);
         QCOMPARE(row_texts(rows, 1)[1], QStringLiteral("Sekiz gün"));
         QCOMPARE(figure_texts(*window)[4], QStringLiteral("2"));
     }
@@ -290,8 +315,8 @@ class OverviewCollectionsTest : public QObject {
         const qint64 debit = shop.debt("Ertelenen", 5000, day(0));
         auto window = shop.open();
         QVERIFY(click(*window, "Tahsilat Takip"));
-        QTableWidget* list = collection_list(*window);
-        QCOMPARE(list->rowCount(), 1);
+        QTableView* list = collection_list(*window);
+        QCOMPARE(rows_of(list), 1);
         choose_row(list, 0);
         modal::set_next_responder([](QDialog& dialog) {
             auto* prompt = qobject_cast<DatePrompt*>(&dialog);
@@ -301,13 +326,13 @@ class OverviewCollectionsTest : public QObject {
             QVERIFY(click(dialog, "Kaydet"));
         });
         QVERIFY(click(*window, "Ertele"));
-        QCOMPARE(list->rowCount(), 0);
+        QCOMPARE(rows_of(list), 0);
         choose_filter(*window, "Gecikenler");
-        QCOMPARE(list->rowCount(), 0);
+        QCOMPARE(rows_of(list), 0);
         choose_filter(*window, "Yarın");
         QCOMPARE(row_texts(list, 0), (QStringList{"Ertelenen", "50,00 TL", "14.03.2024", "—", "—",
                                                   "Ertele: 2024-03-14"}));
-        QCOMPARE(list->item(0, 0)->foreground().style(), Qt::NoBrush);
+        QVERIFY(!colour_at(list, 0, 0).isValid());
         QCOMPARE(shop.service->collection_notes(debit).size(), size_t(1));
     }
 
@@ -316,7 +341,7 @@ class OverviewCollectionsTest : public QObject {
         const qint64 debit = shop.debt("Aranan", 5000, day(0));
         auto window = shop.open();
         QVERIFY(click(*window, "Tahsilat Takip"));
-        QTableWidget* list = collection_list(*window);
+        QTableView* list = collection_list(*window);
         choose_row(list, 0);
         modal::set_next_responder([](QDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Arandı"));
@@ -325,7 +350,7 @@ class OverviewCollectionsTest : public QObject {
             click_ok(dialog);
         });
         QVERIFY(click(*window, "Arandı"));
-        QCOMPARE(list->item(0, 5)->text(), QStringLiteral("Arandı"));
+        QCOMPARE(data_at(list, 0, 5).toString(), QStringLiteral("Arandı"));
 
         // A blank note is refused with the service's sentence and nothing is recorded.
         choose_row(list, 0);
@@ -366,7 +391,7 @@ class OverviewCollectionsTest : public QObject {
         shop.move(id, DEBIT, 5000, "2024-01-02T10:00:00", day(0));
         auto window = shop.open();
         QVERIFY(click(*window, "Tahsilat Takip"));
-        QTableWidget* list = collection_list(*window);
+        QTableView* list = collection_list(*window);
         QCOMPARE(row_texts(list, 0)[1], QStringLiteral("50,00 TL"));
         choose_row(list, 0);
         QString offered;
@@ -408,7 +433,7 @@ class OverviewCollectionsTest : public QObject {
                                     "Normal", std::nullopt, 50000, true);
         auto window = shop.open();
         QVERIFY(click(*window, "Tahsilat Takip"));
-        QTableWidget* list = collection_list(*window);
+        QTableView* list = collection_list(*window);
         QCOMPARE(row_texts(list, 0)[1], QStringLiteral("500,00 TL"));
         choose_row(list, 0);
         modal::set_next_responder([&](QDialog& dialog) {
@@ -431,7 +456,7 @@ class OverviewCollectionsTest : public QObject {
         auto window = shop.open();
         QVERIFY(click(*window, "Tahsilat Takip"));
         choose_filter(*window, "Tüm planlanan");
-        QTableWidget* list = collection_list(*window);
+        QTableView* list = collection_list(*window);
         choose_row(list, 1);
         QCOMPARE(selected(list).toLongLong(), second);
 
@@ -446,24 +471,24 @@ class OverviewCollectionsTest : public QObject {
                 {day(-1), first});
         }
         window->tick();
-        QTRY_COMPARE(list->rowCount(), 3);
+        QTRY_COMPARE(rows_of(list), 3);
         QCOMPARE(selected(list).toLongLong(), second);
-        QCOMPARE(list->currentRow(), 2);
+        QCOMPARE(current_row(list), 2);
         QCOMPARE(row_texts(list, 2)[0], QStringLiteral("İkinci"));
 
         // Our own write removes a line above it; it stays chosen at its new position.
         shop.move(shop.customer("Yeni"), DEBIT, 100, "2024-01-10T10:00:00");
         shop.service->delete_movement(first, "Yanlış giriş");
         window->tick();
-        QTRY_COMPARE(list->rowCount(), 2);
+        QTRY_COMPARE(rows_of(list), 2);
         QCOMPARE(selected(list).toLongLong(), second);
-        QCOMPARE(list->currentRow(), row_of_key(list, second));
+        QCOMPARE(current_row(list), row_of_key(list, second));
 
         // Once its record is gone, no line is chosen.
         shop.service->delete_movement(second, "Yanlış giriş");
         window->tick();
-        QTRY_COMPARE(list->rowCount(), 1);
-        QCOMPARE(list->currentRow(), -1);
+        QTRY_COMPARE(rows_of(list), 1);
+        QCOMPARE(current_row(list), -1);
     }
 
     // An idle tick leaves the page alone; behind a dialog the page waits as well. A tick that
@@ -473,28 +498,28 @@ class OverviewCollectionsTest : public QObject {
         shop.debt("Birinci", 1000, day(0));
         auto window = shop.open();
         QVERIFY(click(*window, "Tahsilat Takip"));
-        QTableWidget* list = collection_list(*window);
-        list->item(0, 0)->setText(QStringLiteral("dokunulmadı"));
+        QTableView* list = collection_list(*window);
+        QSignalSpy refills(list->model(), &QAbstractItemModel::modelReset);
         window->tick();
         QTest::qWait(300);
-        QCOMPARE(list->item(0, 0)->text(), QStringLiteral("dokunulmadı"));
+        QCOMPARE(refills.count(), 0);
 
         choose_row(list, 0);
         modal::set_next_responder([&](QDialog& dialog) {
             shop.debt("İkinci", 2000, day(0));
             window->tick();
-            QCOMPARE(list->rowCount(), 1);
+            QCOMPARE(rows_of(list), 1);
             dialog.reject();
         });
         QVERIFY(click(*window, "Ertele"));
         window->tick();
-        QTRY_COMPARE(list->rowCount(), 2);
-        QCOMPARE(list->item(0, 0)->text(), QStringLiteral("Birinci"));
+        QTRY_COMPARE(rows_of(list), 2);
+        QCOMPARE(data_at(list, 0, 0).toString(), QStringLiteral("Birinci"));
 
         // Midnight moves the filters even though the data file stays as it was.
         shop.clock.set(QDateTime(QDate(2024, 3, 14), QTime(0, 0, 5)));
         window->tick();
-        QTRY_COMPARE(list->rowCount(), 0);
+        QTRY_COMPARE(rows_of(list), 0);
     }
 
     // As a shop owner goes about it: a partial payment shrinks the line and the overview's
@@ -515,7 +540,7 @@ class OverviewCollectionsTest : public QObject {
 
         QVERIFY(click(*window, "Tahsilat Takip"));
         choose_filter(*window, "Gecikenler");
-        QTableWidget* list = collection_list(*window);
+        QTableView* list = collection_list(*window);
         QCOMPARE(row_texts(list, 0)[1], QStringLiteral("600,00 TL"));
         QCOMPARE(total_text(*window), QStringLiteral("1 kayıt  ·  600,00 TL"));
         choose_row(list, 0);
@@ -524,13 +549,13 @@ class OverviewCollectionsTest : public QObject {
             QVERIFY(click(dialog, "Kaydet"));
         });
         QVERIFY(click(*window, "Ertele"));
-        QCOMPARE(list->rowCount(), 0);
+        QCOMPARE(rows_of(list), 0);
         choose_filter(*window, "Tüm planlanan");
         QCOMPARE(row_texts(list, 0)[2], QStringLiteral("20.03.2024"));
         choose_row(list, 0);
         modal::set_next_answer(QMessageBox::Yes);
         QVERIFY(click(*window, "Tamamlandı / Yeniden aç"));
-        QCOMPARE(list->rowCount(), 0);
+        QCOMPARE(rows_of(list), 0);
 
         QVERIFY(click(*window, "Genel Bakış"));
         QCOMPARE(figure_texts(*window)[3], QStringLiteral("0,00 TL"));

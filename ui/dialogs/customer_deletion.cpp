@@ -31,7 +31,8 @@ QString confirmation_text(const DeletePreview& preview, const QString& currency)
 }  // namespace
 
 // A safety copy that cannot be written stops the deletion: its failure reaches the caller's
-// `guarded`, which shows why, and the customer stays.
+// `guarded`, which shows why, and the customer stays. A copy that could only go to the local
+// fallback folder lets the deletion go ahead, and the user is told where the copy is.
 bool delete_customer_with_confirmation(QWidget* parent, Service& service, qint64 customer_id) {
     const DeletePreview preview = service.customer_delete_preview(customer_id);
     const QString currency = service.settings().value(QStringLiteral("currency"));
@@ -45,6 +46,8 @@ bool delete_customer_with_confirmation(QWidget* parent, Service& service, qint64
                         failure_message(failure));
     }
     service.delete_customer(customer_id);
+    if (!backups.last_warning().isEmpty())
+        warn(parent, QStringLiteral("Yerel güvenlik yedeği alındı"), backups.last_warning());
     return true;
 }
 

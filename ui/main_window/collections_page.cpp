@@ -10,6 +10,7 @@
 #include "core/service.h"
 #include "ui/dialogs/date_prompt.h"
 #include "ui/dialogs/movement_dialog.h"
+#include "ui/keyed_table.h"
 #include "ui/main_window/main_window.h"
 #include "ui/modal.h"
 #include "ui/widgets.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QPlainTextEdit>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <sqlite3.h>
@@ -132,11 +132,12 @@ QWidget* MainWindow::build_collections() {
     bar->addWidget(p.total);
     layout->addLayout(bar);
 
-    p.list =
-        table({QStringLiteral("Cari"), QStringLiteral("Kalan tutar"), QStringLiteral("Vade"),
-               QStringLiteral("Gecikme"), QStringLiteral("Telefon"), QStringLiteral("Son not")});
+    // "Tüm planlanan" can be tens of thousands of items: a model/view list fills them at once.
+    p.list = keyed_table({QStringLiteral("Cari"), QStringLiteral("Kalan tutar"),
+                          QStringLiteral("Vade"), QStringLiteral("Gecikme"),
+                          QStringLiteral("Telefon"), QStringLiteral("Son not")});
     p.list->setObjectName(QStringLiteral("collections"));
-    connect(p.list, &QTableWidget::cellDoubleClicked, this, [this] {
+    connect(p.list, &QTableView::doubleClicked, this, [this] {
         guarded(this, [this] {
             open_customer(collection_record().integer(QStringLiteral("customer_id")));
             refresh();

@@ -8,7 +8,7 @@
 
 class QComboBox;
 class QLabel;
-class QTableWidget;
+class QTableView;
 
 namespace zembra {
 
@@ -16,7 +16,7 @@ namespace zembra {
 struct CollectionsPage {
     QComboBox* filter = nullptr;
     QLabel* total = nullptr;
-    QTableWidget* list = nullptr;
+    QTableView* list = nullptr;
     // The items shown by the last refresh, by item id (negative for a payment plan).
     std::unordered_map<qint64, Record> collection_records;
     Freshness freshness;

@@ -178,9 +178,7 @@ void MainWindow::open_pending_reminder() {
 }
 
 void MainWindow::warn(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    modal::ask(box);
+    zembra::warn(this, title, text);
 }
 
 }  // namespace zembra
