@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/ledger_figures.h"
 #include "core/log.h"
+#include "core/money.h"
 #include "core/periods.h"
 #include "core/service.h"
 #include "ui/dialogs/date_prompt.h"
@@ -84,33 +85,42 @@ QString history_text(const Records& notes) {
     return entries.join(QStringLiteral("\n\n"));
 }
 
-// Keeps the items the chosen filter shows and fills the list and the total with them.
-void show_collections(const MainWindow& window, CollectionsPage& p, Records items,
-                      const QDate& today) {
-    const QString filter = p.filter->currentText();
-    std::unordered_map<qint64, Record> kept_items;
+// The items the chosen filter shows, made into list rows. Needs no widget, so the tick builds
+// it on its worker thread and the window's thread only puts it in place.
+struct CollectionRows {
+    std::unordered_map<qint64, Record> items;
     QList<TableRow> rows;
     std::map<int, QColor> colours;
     qint64 sum = 0;
+};
+
+CollectionRows collection_rows(Records items, const QString& filter, const QDate& today,
+                               const QString& currency) {
+    CollectionRows shown;
     for (Record& item : items) {
         if (!kept(filter, item, today)) continue;
         const qint64 id = item.integer(QStringLiteral("id"));
         const qint64 remaining = item.integer(QStringLiteral("remaining"));
         const qint64 late = item.integer(QStringLiteral("late_days"));
-        sum += remaining;
-        if (late > 0) colours[static_cast<int>(rows.size())] = LATE;
-        rows.append(
+        shown.sum += remaining;
+        if (late > 0) shown.colours[static_cast<int>(shown.rows.size())] = LATE;
+        shown.rows.append(
             {id,
-             {item.text(QStringLiteral("title")), window.fmt(remaining),
+             {item.text(QStringLiteral("title")), money(remaining, currency),
               display_date(item.text(QStringLiteral("effective_due"))),
               late > 0 ? Cell(QString::number(late) + QStringLiteral(" gün")) : Cell(std::nullopt),
               text_or_dash(item.text(QStringLiteral("phone"))),
               text_or_dash(item.text(QStringLiteral("last_note")))}});
-        kept_items.emplace(id, std::move(item));
+        shown.items.emplace(id, std::move(item));
     }
-    p.collection_records = std::move(kept_items);
-    fill_table(p.list, rows, {1, 3}, colours);
-    p.total->setText(QStringLiteral("%1 kayıt  ·  %2").arg(rows.size()).arg(window.fmt(sum)));
+    return shown;
+}
+
+void show_collections(const MainWindow& window, CollectionsPage& p, CollectionRows shown) {
+    p.collection_records = std::move(shown.items);
+    fill_table(p.list, shown.rows, {1, 3}, shown.colours);
+    p.total->setText(
+        QStringLiteral("%1 kayıt  ·  %2").arg(shown.rows.size()).arg(window.fmt(shown.sum)));
 }
 
 }  // namespace
@@ -177,7 +187,9 @@ void MainWindow::refresh_collections() {
     ++p.generation;
     const DataStamp before = Freshness::stamp(s);
     const QDate today = clock::now().date();
-    show_collections(*this, p, s.collections(true, true), today);
+    show_collections(*this, p,
+                     collection_rows(s.collections(true, true), p.filter->currentText(), today,
+                                     currency));
     // Delays and the date filters move at midnight even when the data does not.
     p.freshness.mark(s, before, QDateTime(today.addDays(1), QTime(0, 0)));
 }
@@ -193,13 +205,16 @@ void MainWindow::refresh_collections_in_background() {
     const quint64 generation = ++p.generation;
     const DataStamp before = Freshness::stamp(s);
     const QDate today = clock::now().date();
-    p.worker = std::jthread([this, path = s.db().path(), company, today, before, generation] {
-        auto items = std::make_shared<std::optional<Records>>();
+    p.worker = std::jthread([this, path = s.db().path(), company, today, before, generation,
+                             filter = p.filter->currentText(), currency = currency] {
+        auto items = std::make_shared<std::optional<CollectionRows>>();
         auto failure = std::make_shared<QString>();
         try {
             const SqliteHandle handle = open_sqlite(path, SQLITE_OPEN_READONLY);
             Connection connection(handle.get());
-            *items = ledger::collection_items(connection, *company, today, true, true);
+            *items = collection_rows(
+                ledger::collection_items(connection, *company, today, true, true), filter, today,
+                currency);
         } catch (const std::exception& error) {
             *failure = failure_message(error);
         }
@@ -214,7 +229,7 @@ void MainWindow::refresh_collections_in_background() {
                     return;
                 }
                 if (generation != page.generation || company != s.company_id()) return;
-                show_collections(*this, page, std::move(**items), today);
+                show_collections(*this, page, std::move(**items));
                 page.freshness.mark(s, before, QDateTime(today.addDays(1), QTime(0, 0)));
             },
             Qt::QueuedConnection);
