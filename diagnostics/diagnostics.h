@@ -83,8 +83,7 @@ Redirection compare_paths(const QString& expected, const std::optional<QString>&
 Mirrors vtroot_mirrors(const QString& expected, const QString& root);
 // Entries with one of this program's own names in the redirection store, at most
 // VIRTUALSTORE_DEPTH levels down and after at most `limit` names.
-StoreSignal virtualstore_signal(const std::optional<QString>& base,
-                                int limit = VIRTUALSTORE_LIMIT);
+StoreSignal virtualstore_signal(const std::optional<QString>& base, int limit = VIRTUALSTORE_LIMIT);
 // A name this program gives its folders and files (its data folder, data file, programs),
 // in any letter case; a name that merely contains one of them is not.
 bool is_own_name(const QString& name);

@@ -51,7 +51,8 @@ class StoreWalk {
         if (++names_ > limit_) return false;
         if (is_own_name(entry.fileName())) {
             found_ = true;
-            if (matches_.size() < VIRTUALSTORE_MATCHES) matches_.append(paths::shown(entry.filePath()));
+            if (matches_.size() < VIRTUALSTORE_MATCHES)
+                matches_.append(paths::shown(entry.filePath()));
         }
         return true;
     }
@@ -96,12 +97,16 @@ Mirrors vtroot_mirrors(const QString& expected, const QString& root) {
 }
 
 bool is_own_name(const QString& name) {
-    static const std::array<QString, 10> own = {
-        QStringLiteral("korva-cari"),    QStringLiteral("korva"),
-        QStringLiteral("cari.sqlite3"),  QStringLiteral("cari.sqlite3-wal"),
-        QStringLiteral("cari.sqlite3-shm"), QStringLiteral("cari.sqlite3-journal"),
-        QStringLiteral("zembra"),        QStringLiteral("zembra.exe"),
-        QStringLiteral("korva_cari_reminder"), QStringLiteral("korva_cari_reminder.exe")};
+    static const std::array<QString, 10> own = {QStringLiteral("korva-cari"),
+                                                QStringLiteral("korva"),
+                                                QStringLiteral("cari.sqlite3"),
+                                                QStringLiteral("cari.sqlite3-wal"),
+                                                QStringLiteral("cari.sqlite3-shm"),
+                                                QStringLiteral("cari.sqlite3-journal"),
+                                                QStringLiteral("zembra"),
+                                                QStringLiteral("zembra.exe"),
+                                                QStringLiteral("korva_cari_reminder"),
+                                                QStringLiteral("korva_cari_reminder.exe")};
     const QString name_folded = folded(name);
     // Backup copies and Excel copies carry the program's prefix with a time stamp.
     if (name_folded.startsWith(QStringLiteral("korva_cari_"))) return true;

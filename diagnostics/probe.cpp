@@ -43,7 +43,8 @@ bool write_read_test(const QString& folder) {
 
 bool check_backup_folder(const QString& folder) {
     const bool ok = !folder.isEmpty() && QFileInfo(folder).isDir() && write_read_test(folder);
-    if (!ok) log::warning(QStringLiteral("BACKUP_PATH_WRITE_TEST_FAILED: %1").arg(paths::shown(folder)));
+    if (!ok)
+        log::warning(QStringLiteral("BACKUP_PATH_WRITE_TEST_FAILED: %1").arg(paths::shown(folder)));
     return ok;
 }
 

@@ -32,13 +32,14 @@ void add_storage_lines(QStringList& lines, const ServiceFacts& facts) {
     const Report& report = facts.report;
     lines << QStringLiteral("Sandbox/Containment şüphesi: ") +
                  (report.sandboxed ? QStringLiteral("Var") : QStringLiteral("Yok"));
-    QString vtroot = QStringLiteral("C:\\VTRoot tespit edildi mi: ") + answer(report.vtroot_present);
+    QString vtroot =
+        QStringLiteral("C:\\VTRoot tespit edildi mi: ") + answer(report.vtroot_present);
     if (!report.vtroot_matches.empty())
         vtroot += QStringLiteral(" (eşleşen sanallaştırılmış kopya: %1)")
                       .arg(report.vtroot_matches.size());
     lines << vtroot;
-    QString store = QStringLiteral("VirtualStore tespit edildi mi: ") +
-                    answer(report.virtualstore_present);
+    QString store =
+        QStringLiteral("VirtualStore tespit edildi mi: ") + answer(report.virtualstore_present);
     if (!report.virtualstore_matches.isEmpty())
         store += QStringLiteral(" (KORVA/Cari ile ilişkili %1 kayıt)")
                      .arg(report.virtualstore_matches.size());
@@ -55,8 +56,7 @@ void add_storage_lines(QStringList& lines, const ServiceFacts& facts) {
                          .arg(local_time(copy.modified));
     }
     if (report.redirection.checked && report.redirection.suspected)
-        lines << QString()
-              << QStringLiteral("Beklenen yol: ") + report.redirection.expected_path
+        lines << QString() << QStringLiteral("Beklenen yol: ") + report.redirection.expected_path
               << QStringLiteral("Windows'un gerçekte kullandığı yol: ") +
                      report.redirection.real_path.value_or(QString());
 }
@@ -73,11 +73,11 @@ QString startup_warning_text(const Report& report) {
             listing << QStringLiteral("- %1  (%2 bayt)").arg(copy.path).arg(copy.size);
         }
         paragraphs << QStringLiteral("Birden fazla ") + config::APP_NAME +
-                          QStringLiteral(" veri alanı tespit edildi:\n\n") +
-                          listing.join(u'\n') +
-                          QStringLiteral("\n\nHiçbir dosya değiştirilmedi veya silinmedi. "
-                                         "Ayrıntılar için giriş yaptıktan sonra Ayarlar / Teknik "
-                                         "Servis Bilgileri bölümüne bakabilirsiniz.");
+                          QStringLiteral(" veri alanı tespit edildi:\n\n") + listing.join(u'\n') +
+                          QStringLiteral(
+                              "\n\nHiçbir dosya değiştirilmedi veya silinmedi. "
+                              "Ayrıntılar için giriş yaptıktan sonra Ayarlar / Teknik "
+                              "Servis Bilgileri bölümüne bakabilirsiniz.");
     }
     return paragraphs.join(QStringLiteral("\n\n—\n\n"));
 }
@@ -116,17 +116,16 @@ QStringList service_lines(const ServiceFacts& facts) {
           << QStringLiteral("Uygulama dosyası: ") + facts.executable << QString();
     lines << QStringLiteral("Aktif Veri Dosyası: ") + facts.data_file
           << QStringLiteral("Veritabanı Boyutu: ") +
-                 (facts.data_size ? QString::number(static_cast<double>(*facts.data_size) /
-                                                        1048576.0,
-                                                    'f', 2) +
-                                        QStringLiteral(" MB")
-                                  : QStringLiteral("—"))
-          << QStringLiteral("Son Değişiklik: ") +
-                 (facts.data_modified && facts.data_size ? local_time(*facts.data_modified)
-                                                         : QStringLiteral("—"))
-          << QStringLiteral("Aktif Yedek Klasörü: ") +
-                 (facts.backup_folder ? paths::shown(*facts.backup_folder)
-                                      : QStringLiteral("belirlenemedi"))
+                 (facts.data_size
+                      ? QString::number(static_cast<double>(*facts.data_size) / 1048576.0, 'f', 2) +
+                            QStringLiteral(" MB")
+                      : QStringLiteral("—"))
+          << QStringLiteral("Son Değişiklik: ") + (facts.data_modified && facts.data_size
+                                                       ? local_time(*facts.data_modified)
+                                                       : QStringLiteral("—"))
+          << QStringLiteral("Aktif Yedek Klasörü: ") + (facts.backup_folder
+                                                            ? paths::shown(*facts.backup_folder)
+                                                            : QStringLiteral("belirlenemedi"))
           << QString();
     lines << QStringLiteral("Veri klasörü yazma testi: ") + passed(facts.report.data_write_ok)
           << QStringLiteral("Yedek klasörü yazma testi: ") + passed(facts.backup_write_ok)
@@ -140,17 +139,18 @@ QStringList service_lines(const ServiceFacts& facts) {
         lines << QStringLiteral("  - Şu an çalışan kopya: ") + facts.conflict->running_from
               << QStringLiteral("  - Güncel kayıtlı kurulum: ") + facts.conflict->registered_as
               << QStringLiteral("  - Bu bilgisayarda eski bir ") + app +
-                     QStringLiteral(" kopyası hâlâ çalışıyor olabilir. Görev Yöneticisi'nden "
-                                    "ZEMBRA.exe / KORVA_Cari_Reminder.exe işlemlerini kapatıp "
-                                    "bilgisayarı yeniden başlatmanız veya teknik servis ile "
-                                    "iletişime geçmeniz önerilir.");
+                     QStringLiteral(
+                         " kopyası hâlâ çalışıyor olabilir. Görev Yöneticisi'nden "
+                         "ZEMBRA.exe / KORVA_Cari_Reminder.exe işlemlerini kapatıp "
+                         "bilgisayarı yeniden başlatmanız veya teknik servis ile "
+                         "iletişime geçmeniz önerilir.");
     return lines;
 }
 
 QString platform_description() {
     return QStringLiteral("%1-%2-%3 (%4)")
-        .arg(QSysInfo::kernelType(), QSysInfo::kernelVersion(),
-             QSysInfo::currentCpuArchitecture(), QSysInfo::prettyProductName());
+        .arg(QSysInfo::kernelType(), QSysInfo::kernelVersion(), QSysInfo::currentCpuArchitecture(),
+             QSysInfo::prettyProductName());
 }
 
 }  // namespace zembra::diagnostics

@@ -53,8 +53,8 @@ std::vector<Mount> parse(const QByteArray& mountinfo) {
         const QString root = unescape(fields[3]);
         const QString mount_point = unescape(fields[4]);
         if (!root.startsWith(u'/') || !mount_point.startsWith(u'/')) continue;
-        table.push_back({QString::fromLatin1(fields[2]), QDir::cleanPath(root),
-                         QDir::cleanPath(mount_point)});
+        table.push_back(
+            {QString::fromLatin1(fields[2]), QDir::cleanPath(root), QDir::cleanPath(mount_point)});
     }
     return table;
 }

@@ -205,7 +205,8 @@ QWidget* MainWindow::build_settings() {
     p.tabs->addTab(settings_tabs::companies_tab(*this, p, admin),
                    QStringLiteral("Firma / Defter Yönetimi"));
     p.tabs->addTab(settings_tabs::maintenance_tab(*this, admin), QStringLiteral("Bakım / Audit"));
-    p.tabs->addTab(settings_tabs::service_tab(), QStringLiteral("Teknik Servis Bilgileri"));
+    p.service_tab = settings_tabs::service_tab(*this, p);
+    p.tabs->addTab(p.service_tab, QStringLiteral("Teknik Servis Bilgileri"));
     p.tabs->addTab(settings_tabs::about_tab(*this), QStringLiteral("Hakkında"));
     layout->addWidget(p.tabs, 1);
 
@@ -316,7 +317,5 @@ void MainWindow::save_settings() {
     update_banner();
     info(this, QStringLiteral("Ayarlar kaydedildi."));
 }
-
-void MainWindow::refresh_diagnostics() {}
 
 }  // namespace zembra
