@@ -3,7 +3,9 @@
 // gui_screenshots OUTPUT_FOLDER
 #include "backup/backup.h"
 #include "core/clock.h"
+#include "core/config.h"
 #include "core/service.h"
+#include "diagnostics/texts.h"
 #include "tests/gui/gui_fixture.h"
 #include "ui/dialogs/audit_dialog.h"
 #include "ui/dialogs/company_dialog.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -101,8 +104,9 @@ int main(int argc, char** argv) {
         s.save_movement(yildiz, QStringLiteral("Tahsilat"), 250000, "2024-03-05T10:00:00");
         s.save_movement(akin, QStringLiteral("Borçlandır"), 425000, "2024-02-20T10:00:00", "",
                         QStringLiteral("2024-03-13"));
-        const qint64 later = s.save_movement(akin, QStringLiteral("Borçlandır"), 180000,
-                                             "2024-02-25T10:00:00", "", QStringLiteral("2024-03-18"));
+        const qint64 later =
+            s.save_movement(akin, QStringLiteral("Borçlandır"), 180000, "2024-02-25T10:00:00", "",
+                            QStringLiteral("2024-03-18"));
         s.save_movement(demir, QStringLiteral("Borçlandır"), 8475000, "2024-01-15T10:00:00", "",
                         QStringLiteral("2024-02-15"), std::nullopt, true);
         s.save_movement(ozkan, QStringLiteral("Alacaklandır"), 60000, "2024-03-01T10:00:00");
@@ -132,11 +136,10 @@ int main(int argc, char** argv) {
         data.service->save_movement(ahmet, QStringLiteral("Borçlandır"), 1250050,
                                     QStringLiteral("2024-03-01T10:00:00"),
                                     QStringLiteral("Mal satışı"), QStringLiteral("2024-03-10"));
-        data.service->save_reminder(zeynep, QStringLiteral("Ödeme sözü"),
-                                    QStringLiteral("Cuma günü havale yapacak."),
-                                    QStringLiteral("2024-03-15T11:00:00"),
-                                    QStringLiteral("2024-03-15T10:30:00"),
-                                    QStringLiteral("Yüksek"), std::nullopt, 300000, true);
+        data.service->save_reminder(
+            zeynep, QStringLiteral("Ödeme sözü"), QStringLiteral("Cuma günü havale yapacak."),
+            QStringLiteral("2024-03-15T11:00:00"), QStringLiteral("2024-03-15T10:30:00"),
+            QStringLiteral("Yüksek"), std::nullopt, 300000, true);
         data.service->save_reminder(ahmet, QStringLiteral("Fiyat teklifi gönder"), QString(),
                                     QStringLiteral("2024-03-18T14:00:00"),
                                     QStringLiteral("2024-03-17T14:00:00"));
@@ -170,6 +173,20 @@ int main(int argc, char** argv) {
         tabs->setCurrentIndex(tab);
         saved &= save(window, folder, QStringLiteral("settings_tab_%1").arg(tab));
     }
+    // The start-up warning about a doubtful storage place, with both of its paragraphs.
+    {
+        diagnostics::Report report;
+        report.sandboxed = true;
+        report.candidates = {
+            {QStringLiteral("C:\\VTRoot\\HarddiskVolume3\\Users\\ali\\AppData\\Local\\"
+                            "KORVA-Cari\\cari.sqlite3"),
+             1482752, 0},
+            {QStringLiteral("C:\\Users\\ali\\KORVA-Cari\\cari.sqlite3"), 524288, 0}};
+        QMessageBox box(QMessageBox::Warning, config::APP_NAME,
+                        diagnostics::startup_warning_text(report), QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        saved &= save(box, folder, QStringLiteral("storage_warning"));
+    }
     UserDialog new_user(nullptr, *data.service);
     saved &= save(new_user, folder, QStringLiteral("user_dialog"));
     CompanyDialog main_company(nullptr, *data.service, data.service->companies().front());
@@ -188,8 +205,7 @@ int main(int argc, char** argv) {
     saved &= save(window, folder, QStringLiteral("backup_page"));
 
     // A user who is not an administrator sees the settings read-only.
-    data.service->_sign_in(
-        add_user(*data.db, {QStringLiteral("kasiyer"), QStringLiteral("user")}));
+    data.service->_sign_in(add_user(*data.db, {QStringLiteral("kasiyer"), QStringLiteral("user")}));
     MainWindow user_window(*data.service);
     user_window.navigate(6);
     saved &= save(user_window, folder, QStringLiteral("settings_user"));

@@ -208,6 +208,11 @@ QWidget* MainWindow::build_settings() {
     p.service_tab = settings_tabs::service_tab(*this, p);
     p.tabs->addTab(p.service_tab, QStringLiteral("Teknik Servis Bilgileri"));
     p.tabs->addTab(settings_tabs::about_tab(*this), QStringLiteral("Hakkında"));
+    // The report describes the moment it is read: opening its tab scans again.
+    connect(p.tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (settings_->tabs->widget(index) == settings_->service_tab)
+            guarded(this, [this] { refresh_diagnostics(); });
+    });
     layout->addWidget(p.tabs, 1);
 
     auto* bottom = new QHBoxLayout;

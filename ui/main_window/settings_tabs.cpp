@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #ifndef ZEMBRA_MAKER
@@ -85,10 +86,15 @@ QWidget* maintenance_tab(MainWindow& window, bool admin) {
 }
 
 // Open to every user: it holds paths, sizes, dates and pass or fail answers, no business data.
+// The tab scrolls as a whole, so the report's view keeps its full height even in a small window.
 QWidget* service_tab(MainWindow& window, SettingsPage& page) {
-    auto* tab = new QWidget;
+    auto* tab = new QScrollArea;
     tab->setObjectName(QStringLiteral("service_tab"));
-    QVBoxLayout* layout = padded(tab);
+    tab->setFrameShape(QFrame::NoFrame);
+    tab->setWidgetResizable(true);
+    auto* content = new QWidget;
+    tab->setWidget(content);
+    QVBoxLayout* layout = padded(content);
     layout->addWidget(label(QStringLiteral("Teknik Servis Bilgileri"), QStringLiteral("section")));
     layout->addWidget(label(QStringLiteral("Bu bilgiler yalnızca teşhis amaçlıdır: PIN, kurtarma "
                                            "kodu, teknik servis anahtarı, cari isimleri veya "
