@@ -3,6 +3,8 @@
 #include "core/config.h"
 #include "core/error.h"
 #include "core/log.h"
+#include "diagnostics/diagnostics.h"
+#include "diagnostics/texts.h"
 
 #include <QDir>
 
@@ -29,7 +31,13 @@ QString main_log_path(const QString& data_dir) {
     return QDir(data_dir).filePath(QStringLiteral("logs/korva.log"));
 }
 
-void show_storage_warning(Database&, const QString&, const Presenter&) {}
+void show_storage_warning(Database& db, const QString& data_dir, const Presenter& presenter) {
+    const diagnostics::Report report = diagnostics::collect(db.path(), data_dir);
+    if (!report.sandboxed && report.candidates.empty()) return;
+    if (!diagnostics::should_warn(db)) return;
+    if (presenter.warning) presenter.warning(diagnostics::startup_warning_text(report));
+    diagnostics::mark_warned(db);
+}
 
 int run_cycles(const QString& data_dir, const CycleBody& body, const Presenter& presenter) {
     const QString db_path = QDir(data_dir).filePath(config::DB_NAME);

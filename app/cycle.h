@@ -21,9 +21,8 @@ QString main_log_path(const QString& data_dir);
 // main window's exit code; RESTART_CODE asks for a fresh cycle.
 using CycleBody = std::function<int(Database&)>;
 
-// The place of the warning about a doubtful storage place (a sandboxed or redirected data
-// folder, stray copies of the data file), shown at most once in seven days. The storage
-// diagnostics do not exist yet: this checks nothing and shows nothing.
+// The warning about a doubtful storage place (a sandboxed or redirected data folder, stray
+// copies of the data file), shown at most once in seven days.
 void show_storage_warning(Database& db, const QString& data_dir, const Presenter& presenter);
 
 // Runs cycles on the data file of `data_dir` until one ends with a code other than

@@ -1,4 +1,4 @@
-# Includes go downwards only: the domain (core/, backup/, notify/) includes nothing from app/,
+# Includes go downwards only: the domain (core/, backup/, notify/, diagnostics/) includes nothing from app/,
 # ui/ or reports/; ui/ and reports/ include nothing from app/. The report dialogs in reports/
 # use the widget kit; the drawing and export files cannot, as their library has no widgets.
 # Run as a script:
@@ -8,7 +8,8 @@ if(NOT ROOT)
 endif()
 
 # Each rule: a folder, then the folders its files must not include from.
-set(rules "core=app|ui|reports" "backup=app|ui|reports" "notify=app|ui|reports" "ui=app"
+set(rules "core=app|ui|reports" "backup=app|ui|reports" "notify=app|ui|reports"
+    "diagnostics=app|ui|reports" "ui=app"
     "reports=app")
 set(faults "")
 foreach(rule IN LISTS rules)

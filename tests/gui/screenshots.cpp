@@ -3,7 +3,9 @@
 // gui_screenshots OUTPUT_FOLDER
 #include "backup/backup.h"
 #include "core/clock.h"
+#include "core/config.h"
 #include "core/service.h"
+#include "diagnostics/texts.h"
 #include "tests/gui/gui_fixture.h"
 #include "ui/dialogs/audit_dialog.h"
 #include "ui/dialogs/company_dialog.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -169,6 +172,20 @@ int main(int argc, char** argv) {
     for (int tab = 0; tab < tabs->count(); ++tab) {
         tabs->setCurrentIndex(tab);
         saved &= save(window, folder, QStringLiteral("settings_tab_%1").arg(tab));
+    }
+    // The start-up warning about a doubtful storage place, with both of its paragraphs.
+    {
+        diagnostics::Report report;
+        report.sandboxed = true;
+        report.candidates = {
+            {QStringLiteral("C:\\VTRoot\\HarddiskVolume3\\Users\\ali\\AppData\\Local\\"
+                            "KORVA-Cari\\cari.sqlite3"),
+             1482752, 0},
+            {QStringLiteral("C:\\Users\\ali\\KORVA-Cari\\cari.sqlite3"), 524288, 0}};
+        QMessageBox box(QMessageBox::Warning, config::APP_NAME,
+                        diagnostics::startup_warning_text(report), QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        saved &= save(box, folder, QStringLiteral("storage_warning"));
     }
     UserDialog new_user(nullptr, *data.service);
     saved &= save(new_user, folder, QStringLiteral("user_dialog"));

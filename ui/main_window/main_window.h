@@ -128,6 +128,14 @@ class MainWindow : public QMainWindow {
     // save after a company switch never writes one company's details into another.
     void reload_company_fields();
 
+    // --- service information tab of the settings page ---
+    // Runs the storage diagnostics again and shows their report; nothing before the settings
+    // page is built.
+    void refresh_diagnostics();
+    // A fresh report onto the clipboard, exactly as the tab shows it.
+    void copy_diagnostics();
+    void open_data_folder();
+
     int current_page() const;
     // The code the window ended with; absent while it is open.
     std::optional<int> exit_code() const { return exit_code_; }
@@ -173,7 +181,7 @@ class MainWindow : public QMainWindow {
     void refresh_backup();
     void refresh_users();
     void refresh_companies();
-    void refresh_diagnostics();
+    QStringList _diagnostics_lines();
 
   public:
     Service& s;

@@ -205,8 +205,14 @@ QWidget* MainWindow::build_settings() {
     p.tabs->addTab(settings_tabs::companies_tab(*this, p, admin),
                    QStringLiteral("Firma / Defter Yönetimi"));
     p.tabs->addTab(settings_tabs::maintenance_tab(*this, admin), QStringLiteral("Bakım / Audit"));
-    p.tabs->addTab(settings_tabs::service_tab(), QStringLiteral("Teknik Servis Bilgileri"));
+    p.service_tab = settings_tabs::service_tab(*this, p);
+    p.tabs->addTab(p.service_tab, QStringLiteral("Teknik Servis Bilgileri"));
     p.tabs->addTab(settings_tabs::about_tab(*this), QStringLiteral("Hakkında"));
+    // The report describes the moment it is read: opening its tab scans again.
+    connect(p.tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (settings_->tabs->widget(index) == settings_->service_tab)
+            guarded(this, [this] { refresh_diagnostics(); });
+    });
     layout->addWidget(p.tabs, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -316,7 +322,5 @@ void MainWindow::save_settings() {
     update_banner();
     info(this, QStringLiteral("Ayarlar kaydedildi."));
 }
-
-void MainWindow::refresh_diagnostics() {}
 
 }  // namespace zembra

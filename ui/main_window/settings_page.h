@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -43,6 +44,10 @@ struct SettingsPage {
 
     QTableWidget* users = nullptr;
     QTableWidget* companies = nullptr;
+
+    // "Teknik Servis Bilgileri": the storage report as plain text.
+    QWidget* service_tab = nullptr;
+    QPlainTextEdit* diagnostics = nullptr;
 
     // Image data chosen or cleared since the last save ("logo_data").
     SettingValues pending_images;

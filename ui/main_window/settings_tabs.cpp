@@ -6,6 +6,8 @@
 #include "ui/widgets.h"
 
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #ifndef ZEMBRA_MAKER
@@ -83,13 +85,32 @@ QWidget* maintenance_tab(MainWindow& window, bool admin) {
     return tab;
 }
 
-// Open to every user; its content comes with the storage diagnostics.
-QWidget* service_tab() {
-    auto* tab = new QWidget;
+// Open to every user: it holds paths, sizes, dates and pass or fail answers, no business data.
+// The tab scrolls as a whole, so the report's view keeps its full height even in a small window.
+QWidget* service_tab(MainWindow& window, SettingsPage& page) {
+    auto* tab = new QScrollArea;
     tab->setObjectName(QStringLiteral("service_tab"));
-    QVBoxLayout* layout = padded(tab);
+    tab->setFrameShape(QFrame::NoFrame);
+    tab->setWidgetResizable(true);
+    auto* content = new QWidget;
+    tab->setWidget(content);
+    QVBoxLayout* layout = padded(content);
     layout->addWidget(label(QStringLiteral("Teknik Servis Bilgileri"), QStringLiteral("section")));
-    layout->addStretch(1);
+    layout->addWidget(label(QStringLiteral("Bu bilgiler yalnızca teşhis amaçlıdır: PIN, kurtarma "
+                                           "kodu, teknik servis anahtarı, cari isimleri veya "
+                                           "finansal hareket içermez. Sorun yaşarsanız bu ekranı "
+                                           "teknik servise iletin."),
+                            QStringLiteral("subheading")));
+    page.diagnostics = new QPlainTextEdit;
+    page.diagnostics->setObjectName(QStringLiteral("diagnostics"));
+    page.diagnostics->setReadOnly(true);
+    page.diagnostics->setMinimumHeight(300);
+    layout->addWidget(page.diagnostics, 1);
+    layout->addLayout(button_row(
+        {button(QStringLiteral("Yeniden Tara"), [&window] { window.refresh_diagnostics(); }),
+         button(QStringLiteral("Bilgileri Kopyala"), [&window] { window.copy_diagnostics(); }),
+         button(QStringLiteral("Veri Dosyası Konumunu Aç"),
+                [&window] { window.open_data_folder(); })}));
     return tab;
 }
 

@@ -14,7 +14,7 @@ namespace settings_tabs {
 QWidget* users_tab(MainWindow& window, SettingsPage& page, bool admin);
 QWidget* companies_tab(MainWindow& window, SettingsPage& page, bool admin);
 QWidget* maintenance_tab(MainWindow& window, bool admin);
-QWidget* service_tab();
+QWidget* service_tab(MainWindow& window, SettingsPage& page);
 QWidget* about_tab(MainWindow& window);
 
 }  // namespace settings_tabs

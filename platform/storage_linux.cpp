@@ -1,0 +1,89 @@
+#include "platform/mounts.h"
+#include "platform/platform.h"
+#include "platform/storage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace zembra::platform {
+namespace {
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::vector<mounts::Mount> mount_table() {
+    QFile file(QStringLiteral("/proc/self/mountinfo"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return mounts::parse(file.readAll());
+}
+
+}  // namespace
+
+std::optional<QString> final_path(const QString& path) {
+    const Descriptor opened{
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (opened.fd < 0) return std::nullopt;
+    struct stat status {};
+    if (::fstat(opened.fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    // The kernel names the open file by the path it was really reached through.
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(opened.fd);
+    char target[PATH_MAX + 1];
+    const ssize_t length = ::readlink(link.constData(), target, PATH_MAX);
+    if (length <= 0 || length >= PATH_MAX) return std::nullopt;
+    const QString named = QFile::decodeName(QByteArray(target, length));
+    // A file removed since it was opened, or one outside this process's view of the tree.
+    if (!named.startsWith(u'/') || named.endsWith(QStringLiteral(" (deleted)")))
+        return std::nullopt;
+    return resolve_mount(named);
+}
+
+QString resolve_mount(const QString& path) {
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    return mounts::resolve(clean, mount_table());
+}
+
+QString sandbox_mirror_root() {
+    const std::optional<QString> chosen = environment("KORVA_SANDBOX_ROOT");
+    if (chosen && !chosen->isEmpty()) return *chosen;
+    return QStringLiteral("/VTRoot");
+}
+
+std::optional<QString> redirection_store() {
+    const std::optional<QString> local = environment("LOCALAPPDATA");
+    if (!local || local->isEmpty()) return std::nullopt;
+    return QDir(*local).filePath(QStringLiteral("VirtualStore"));
+}
+
+QString uninstall_record_path(const QString& app_id) {
+    const std::optional<QString> data_home = environment("XDG_DATA_HOME");
+    const QString base = data_home && QDir::isAbsolutePath(*data_home)
+                             ? *data_home
+                             : QDir::home().filePath(QStringLiteral(".local/share"));
+    return QDir(base).filePath(QStringLiteral("KORVA/uninstall/") + app_id +
+                               QStringLiteral("_is1"));
+}
+
+std::optional<QString> installed_location(const QString& app_id) {
+    QFile record(uninstall_record_path(app_id));
+    // A record is a few lines; anything larger is not one.
+    if (record.size() > 65536 || !record.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QString name = QStringLiteral("InstallLocation=");
+    for (const QByteArray& line : record.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line).remove(u'\r');
+        if (text.startsWith(name)) return text.mid(name.size());
+    }
+    return std::nullopt;
+}
+
+}  // namespace zembra::platform
