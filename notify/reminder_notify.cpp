@@ -135,7 +135,7 @@ QSet<QString> claim_all(Connection& connection, const std::vector<Occurrence>& o
                                "ref_id, due_at, claimed_by, claimed_at, missed) "
                                "VALUES(?, ?, ?, ?, ?, ?, ?)"),
                 {occurrence.key, kind, occurrence.ref_id, occurrence.due_at, claimed_by,
-                 claimed_at, missed ? 1 : 0});
+                 claimed_at, missed || occurrence.missed ? 1 : 0});
             if (connection.changes() == 1) won.insert(occurrence.key);
         }
         // Only what is committed counts as claimed.
