@@ -5,7 +5,12 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace zembra::platform {
@@ -64,17 +69,35 @@ bool start_detached(const QString& program, const QStringList& arguments,
 void set_application_id(const QString&) {}
 
 bool lock_file_held(const QString& path) {
-    const Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return false;
-    // Asks whether a write lock could be placed, which takes nothing: the owner's lock stays as
-    // it is and a program starting at this moment never finds the file busy because of us.
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = 0;
-    probe.l_len = 0;
-    if (::fcntl(file.fd, F_GETLK, &probe) != 0) return false;
-    return probe.l_type != F_UNLCK;
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0) return false;
+    // The kernel's table of every lock held now (Qt's lock files use flock); reading it takes
+    // nothing, so the owner is never disturbed and a program starting at this moment never
+    // finds the file busy because of us. A line: "1: FLOCK  ADVISORY  WRITE 18233 fe:00:10953602
+    // 0 EOF"; waiting requests ("1: -> FLOCK ...") hold nothing.
+    QFile table(QStringLiteral("/proc/locks"));
+    if (table.open(QIODevice::ReadOnly)) {
+        const QByteArray wanted = QByteArray::number(qulonglong(major(file.st_dev)), 16)
+                                      .rightJustified(2, '0') +
+                                  ':' +
+                                  QByteArray::number(qulonglong(minor(file.st_dev)), 16)
+                                      .rightJustified(2, '0') +
+                                  ':' + QByteArray::number(qulonglong(file.st_ino));
+        for (const QByteArray& line : table.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() < 6 || fields.value(1) == "->") continue;
+            if (fields[5] == wanted) return true;
+        }
+        return false;
+    }
+    // Without the table: a shared lock that cannot be had means an exclusive one is held.
+    const Descriptor opened{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+    if (opened.fd < 0) return false;
+    if (::flock(opened.fd, LOCK_SH | LOCK_NB) == 0) {
+        ::flock(opened.fd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
 }
 
 }  // namespace zembra::platform
