@@ -60,6 +60,9 @@ ReminderAgent::ReminderAgent(AgentSettings settings, QObject* parent)
     connect(&tray_, &QSystemTrayIcon::messageClicked, this,
             [this] { show_request(last_announced_); });
     tray_.show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        log::warning(QStringLiteral("Sistem tepsisi bulunamadı; hatırlatmalar yalnızca açılır "
+                                    "pencereyle gösterilecek"));
 
     check_environment();
 
@@ -104,11 +107,17 @@ void ReminderAgent::announce(const Announcement& announcement) {
     log::info(announcement.missed ? QStringLiteral("MISSED_REMINDER_NOTIFICATION_SHOWN")
                                   : QStringLiteral("REMINDER_NOTIFICATION_SHOWN"));
 
+    QList<qint64> ids;
+    QStringList listed;
+    for (const DueReminder& reminder : announcement.reminders) {
+        ids.append(reminder.id);
+        listed.append(QString::number(reminder.id));
+    }
+    log::info(QStringLiteral("REMINDER_ANNOUNCED: ") + listed.join(u','));
+
     if (announcement.sound && play_reminder_sound())
         log::info(QStringLiteral("REMINDER_SOUND_PLAYED"));
 
-    QList<qint64> ids;
-    for (const DueReminder& reminder : announcement.reminders) ids.append(reminder.id);
     show_popup(ids, popup_content(announcement));
 }
 

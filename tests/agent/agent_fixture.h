@@ -17,6 +17,11 @@ namespace agent_test {
 
 using namespace zembra;
 
+// The stored form of the PIN 1234, so that backups of the file pass their check.
+inline const QString PIN_1234 = QStringLiteral(
+    "pbkdf2_sha256$100000$000102030405060708090a0b0c0d0e0f$"
+    "869e6c8350c5beb0acc399fbaac3b60d220433896b26a647734d0d8f1586e1fa");
+
 struct DataFolder {
     DataFolder() {
         if (!dir.isValid()) throw std::runtime_error("no temporary folder");
@@ -44,16 +49,17 @@ struct DataFolder {
         db->transaction([&](Connection& c) {
             user = c.insert(
                 "INSERT INTO users(username, password, role, created_at, credential_kind) "
-                "VALUES('yonetici', 'x', 'admin', 'x', 'pin')");
+                "VALUES('yonetici', ?, 'admin', '2024-01-01T00:00:00', 'pin')",
+                {PIN_1234});
             const qint64 other = c.insert(
                 "INSERT INTO companies(name, company, active, is_default, created_at) "
-                "VALUES('İkinci', 'İkinci', 1, 0, 'x')");
+                "VALUES('İkinci', 'İkinci', 1, 0, '2024-01-01T00:00:00')");
             customer = c.insert(
                 "INSERT INTO customers(code, title, company_id, created_at) "
-                "VALUES('CR-1', 'Yılmaz Gıda', 1, 'x')");
+                "VALUES('CR-1', 'Yılmaz Gıda', 1, '2024-01-01T00:00:00')");
             other_customer = c.insert(
                 "INSERT INTO customers(code, title, company_id, created_at) "
-                "VALUES('CR-2', 'Demir Yapı', ?, 'x')",
+                "VALUES('CR-2', 'Demir Yapı', ?, '2024-01-01T00:00:00')",
                 {other});
         });
         return *db;
@@ -65,7 +71,7 @@ struct DataFolder {
             return c.insert(
                 "INSERT INTO reminders(customer_id, title, description, event_at, notify_at, "
                 "user_id, created_at, expected_amount, movement_id) "
-                "VALUES(?, ?, 'Gizli ayrıntı', ?, ?, ?, 'x', 1250050, ?)",
+                "VALUES(?, ?, 'Gizli ayrıntı', ?, ?, ?, '2024-01-01T00:00:00', 1250050, ?)",
                 {on_customer ? on_customer : customer, title, notify_at, notify_at, user,
                  movement ? QVariant(*movement) : QVariant()});
         });

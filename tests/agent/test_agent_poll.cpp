@@ -116,7 +116,7 @@ class AgentPollTest : public QObject {
             return c.insert(
                 "INSERT INTO movements(customer_id, occurred_at, kind, amount, due_date, user_id, "
                 "created_at) VALUES(?, '2024-02-01T10:00:00', 'Borçlandır', 1250050, "
-                "'2024-03-05', ?, 'x')",
+                "'2024-03-05', ?, '2024-02-01T10:00:00')",
                 {folder.customer, folder.user});
         });
         folder.reminder("2024-03-05T09:00:00", QStringLiteral("Vade • Yılmaz Gıda"), 0, movement);
