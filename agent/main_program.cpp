@@ -19,9 +19,9 @@ QString default_main_program() {
 }
 
 bool write_marker(const QString& data_dir, std::optional<qint64> reminder_id) {
-    const QString text = QStringLiteral("{\"reminder_id\": %1}")
-                             .arg(reminder_id ? QString::number(*reminder_id)
-                                              : QStringLiteral("null"));
+    const QString text =
+        QStringLiteral("{\"reminder_id\": %1}")
+            .arg(reminder_id ? QString::number(*reminder_id) : QStringLiteral("null"));
     QSaveFile file(QDir(data_dir).filePath(MARKER_FILE_NAME));
     if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
         return true;
@@ -32,7 +32,8 @@ bool write_marker(const QString& data_dir, std::optional<qint64> reminder_id) {
 bool start_main_program(const QString& program) {
     const QFileInfo file(program);
     if (!file.isFile()) {
-        log::error(QStringLiteral("ZEMBRA.exe bulunamadı: %1").arg(QDir::toNativeSeparators(program)));
+        log::error(
+            QStringLiteral("ZEMBRA.exe bulunamadı: %1").arg(QDir::toNativeSeparators(program)));
         return false;
     }
     if (platform::start_detached(file.absoluteFilePath(), {}, file.absolutePath())) return true;

@@ -25,10 +25,10 @@ TrayMessage tray_message(const Announcement& announcement) {
         return {popup_heading(announcement.missed),
                 title + QStringLiteral("\nZaman: ") + display_time(reminder.notify_at)};
     }
-    return {announcement.missed ? QStringLiteral("Kaçırılmış Hatırlatmalar")
-                                : QStringLiteral("ZEMBRA Hatırlatmaları"),
-            count_text(announcement.reminders.size()) +
-                QStringLiteral(". Detaylar için tıklayın.")};
+    return {
+        announcement.missed ? QStringLiteral("Kaçırılmış Hatırlatmalar")
+                            : QStringLiteral("ZEMBRA Hatırlatmaları"),
+        count_text(announcement.reminders.size()) + QStringLiteral(". Detaylar için tıklayın.")};
 }
 
 }  // namespace zembra::agent

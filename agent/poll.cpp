@@ -49,11 +49,11 @@ QString claimer_of(Connection& c, const QString& key) {
 
 // What the pop-up of a single reminder shows beside its title.
 void add_details(Connection& c, Announcement& announcement) {
-    const std::optional<Record> row = c.one(
-        QStringLiteral("SELECT r.movement_id, r.expected_amount, c.title AS customer_title "
-                       "FROM reminders r LEFT JOIN customers c ON c.id = r.customer_id "
-                       "WHERE r.id=?"),
-        {announcement.reminders.front().id});
+    const std::optional<Record> row =
+        c.one(QStringLiteral("SELECT r.movement_id, r.expected_amount, c.title AS customer_title "
+                             "FROM reminders r LEFT JOIN customers c ON c.id = r.customer_id "
+                             "WHERE r.id=?"),
+              {announcement.reminders.front().id});
     if (!row) return;
     announcement.automatic = !row->is_null(QStringLiteral("movement_id"));
     announcement.customer_title = row->text(QStringLiteral("customer_title"));
@@ -122,17 +122,18 @@ std::optional<Announcement> Poller::poll_at(const QDateTime& moment) {
     if (version < CLAIMS_SCHEMA_VERSION) return std::nullopt;
     // A newer program's file may mean something else by its claims: it is left alone.
     if (version > SCHEMA_VERSION) {
-        const QString line =
-            QStringLiteral("Veri dosyası daha yeni bir sürüme ait (şema %1), hatırlatmalar "
-                           "denetlenmiyor: %2")
-                .arg(version)
-                .arg(data_file_);
+        const QString line = QStringLiteral(
+                                 "Veri dosyası daha yeni bir sürüme ait (şema %1), hatırlatmalar "
+                                 "denetlenmiyor: %2")
+                                 .arg(version)
+                                 .arg(data_file_);
         if (failure_log_.allow(line, moment)) log::warning(line);
         return std::nullopt;
     }
 
     Connection c(handle.get());
-    if (!last_prune_ || *last_prune_ > moment || last_prune_->secsTo(moment) >= PRUNE_EVERY_SECONDS) {
+    if (!last_prune_ || *last_prune_ > moment ||
+        last_prune_->secsTo(moment) >= PRUNE_EVERY_SECONDS) {
         prune(c, moment);
         last_prune_ = moment;
     }

@@ -25,7 +25,10 @@ int positive_setting(const char* name, int fallback) {
 PopupContent popup_content(const Announcement& announcement) {
     const DueReminder& first = announcement.reminders.front();
     if (announcement.reminders.size() > 1)
-        return {announcement.missed, {}, count_text(announcement.reminders.size()), std::nullopt,
+        return {announcement.missed,
+                {},
+                count_text(announcement.reminders.size()),
+                std::nullopt,
                 first.notify_at};
     return {announcement.missed, announcement.customer_title, first.title, announcement.amount,
             first.notify_at};
@@ -46,9 +49,10 @@ AgentSettings AgentSettings::for_data_dir(const QString& data_dir) {
 ReminderAgent::ReminderAgent(AgentSettings settings, QObject* parent)
     : QObject(parent),
       settings_(std::move(settings)),
-      poller_(QDir(settings_.data_dir).filePath(config::DB_NAME),
-              settings_.main_running ? settings_.main_running : [] { return false; },
-              settings_.busy_timeout_ms) {
+      poller_(
+          QDir(settings_.data_dir).filePath(config::DB_NAME),
+          settings_.main_running ? settings_.main_running : [] { return false; },
+          settings_.busy_timeout_ms) {
     QDir().mkpath(settings_.data_dir);
 
     tray_.setIcon(QIcon(ICON.path()));
@@ -61,8 +65,9 @@ ReminderAgent::ReminderAgent(AgentSettings settings, QObject* parent)
             [this] { show_request(last_announced_); });
     tray_.show();
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        log::warning(QStringLiteral("Sistem tepsisi bulunamadı; hatırlatmalar yalnızca açılır "
-                                    "pencereyle gösterilecek"));
+        log::warning(
+            QStringLiteral("Sistem tepsisi bulunamadı; hatırlatmalar yalnızca açılır "
+                           "pencereyle gösterilecek"));
 
     check_environment();
 

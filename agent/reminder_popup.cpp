@@ -68,9 +68,10 @@ ReminderPopup::ReminderPopup(const PopupContent& content, std::function<void()> 
                    QStringLiteral("popupCustomer")));
     column->addWidget(label(content.title, QStringLiteral("subheading")));
     if (content.amount && *content.amount != 0)
-        column->addWidget(styled(money(*content.amount),
-                                 QStringLiteral("font-size: 13pt; font-weight: 700; color: #245fa8;"),
-                                 QStringLiteral("popupAmount")));
+        column->addWidget(
+            styled(money(*content.amount),
+                   QStringLiteral("font-size: 13pt; font-weight: 700; color: #245fa8;"),
+                   QStringLiteral("popupAmount")));
     column->addWidget(label(QStringLiteral("Zaman: ") + display_time(content.notify_at),
                             QStringLiteral("subheading")));
 
@@ -80,10 +81,13 @@ ReminderPopup::ReminderPopup(const PopupContent& content, std::function<void()> 
         close();
         on_snooze();
     }));
-    buttons->addWidget(button(QStringLiteral("Göster"), [this, on_show] {
-        close();
-        on_show();
-    }, true));
+    buttons->addWidget(button(
+        QStringLiteral("Göster"),
+        [this, on_show] {
+            close();
+            on_show();
+        },
+        true));
     column->addLayout(buttons);
 }
 

@@ -77,12 +77,10 @@ bool lock_file_held(const QString& path) {
     // 0 EOF"; waiting requests ("1: -> FLOCK ...") hold nothing.
     QFile table(QStringLiteral("/proc/locks"));
     if (table.open(QIODevice::ReadOnly)) {
-        const QByteArray wanted = QByteArray::number(qulonglong(major(file.st_dev)), 16)
-                                      .rightJustified(2, '0') +
-                                  ':' +
-                                  QByteArray::number(qulonglong(minor(file.st_dev)), 16)
-                                      .rightJustified(2, '0') +
-                                  ':' + QByteArray::number(qulonglong(file.st_ino));
+        const QByteArray wanted =
+            QByteArray::number(qulonglong(major(file.st_dev)), 16).rightJustified(2, '0') + ':' +
+            QByteArray::number(qulonglong(minor(file.st_dev)), 16).rightJustified(2, '0') + ':' +
+            QByteArray::number(qulonglong(file.st_ino));
         for (const QByteArray& line : table.readAll().split('\n')) {
             const QList<QByteArray> fields = line.simplified().split(' ');
             if (fields.size() < 6 || fields.value(1) == "->") continue;

@@ -73,15 +73,15 @@ class AgentPollTest : public QObject {
         QCOMPARE(found->amount, std::optional<qint64>(1250050));
         QVERIFY(found->sound);
         // Committed before the poll returned, as the agent's claim with the flag it found.
-        QCOMPARE(folder.claims(QStringLiteral("claimed_by='agent' AND missed=%1 AND dedupe_key='%2'")
-                                   .arg(missed ? 1 : 0)
-                                   .arg(notify::dedupe_key(id, notify_at))),
-                 qint64(1));
+        QCOMPARE(
+            folder.claims(QStringLiteral("claimed_by='agent' AND missed=%1 AND dedupe_key='%2'")
+                              .arg(missed ? 1 : 0)
+                              .arg(notify::dedupe_key(id, notify_at))),
+            qint64(1));
         const TrayMessage message = tray_message(*found);
         QCOMPARE(message.title, missed ? QStringLiteral("Kaçırılmış Hatırlatma")
                                        : QStringLiteral("ZEMBRA Hatırlatma"));
-        QCOMPARE(message.text,
-                 "Yılmaz'ı ara\nZaman: 05.03.2024 " + notify_at.mid(11, 5));
+        QCOMPARE(message.text, "Yılmaz'ı ara\nZaman: 05.03.2024 " + notify_at.mid(11, 5));
     }
 
     void several_due_in_one_poll_are_one_announcement_of_every_company() {
@@ -219,12 +219,11 @@ class AgentPollTest : public QObject {
         const QString old = QStringLiteral("2023-08-01T09:00:00");
         const qint64 open_old = folder.reminder(old);
         const qint64 done_old = folder.reminder(old);
-        db.transaction([&](Connection& c) {
-            c.exec("UPDATE reminders SET done=1 WHERE id=?", {done_old});
-        });
+        db.transaction(
+            [&](Connection& c) { c.exec("UPDATE reminders SET done=1 WHERE id=?", {done_old}); });
         auto add_claim = [&](qint64 id, const QString& due) {
-            notify::claim(db.connection(), notify::dedupe_key(id, due), notify::REMINDER_KIND,
-                          id, due, notify::CLAIMED_BY_APP, false);
+            notify::claim(db.connection(), notify::dedupe_key(id, due), notify::REMINDER_KIND, id,
+                          due, notify::CLAIMED_BY_APP, false);
         };
         add_claim(open_old, old);
         add_claim(done_old, old);
@@ -311,7 +310,8 @@ class AgentPollTest : public QObject {
         other.exec("PRAGMA locking_mode=EXCLUSIVE");
         other.exec("BEGIN EXCLUSIVE");
         clock::Fake clock(NINE_TEN);
-        Poller poller(folder.data_file(), [] { return false; }, 50);
+        Poller poller(
+            folder.data_file(), [] { return false; }, 50);
         for (int i = 0; i < 3; ++i) {
             QVERIFY(!poller.poll());
             clock.advance_seconds(15);
@@ -326,9 +326,12 @@ class AgentPollTest : public QObject {
     void display_time_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("time") << "2024-03-05T09:00:00" << "05.03.2024 09:00";
-        QTest::newRow("no time") << "yarın sabah" << "yarın sabah";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("time") << "2024-03-05T09:00:00"
+                              << "05.03.2024 09:00";
+        QTest::newRow("no time") << "yarın sabah"
+                                 << "yarın sabah";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void display_time() {
         QFETCH(QString, stored);

@@ -149,9 +149,9 @@ class AgentProgramsTest : public QObject {
         QTRY_VERIFY(run.count("REMINDER_POPUP_SHOWN") == 1);
         QVERIFY(read(run.sound_record()).endsWith("assets/reminder-notification.wav\n"));
         QCOMPARE(run.count("REMINDER_SOUND_PLAYED"), 1);
-        QCOMPARE(folder.claims(QStringLiteral("claimed_by='agent' AND missed=0 AND ref_id=%1")
-                                   .arg(id)),
-                 qint64(1));
+        QCOMPARE(
+            folder.claims(QStringLiteral("claimed_by='agent' AND missed=0 AND ref_id=%1").arg(id)),
+            qint64(1));
 
         // The pop-up in the bottom-right corner of the screen.
         std::optional<QRect> popup;
@@ -258,8 +258,8 @@ class AgentProgramsTest : public QObject {
                 if (!notify::already_claimed(c, key))
                     fresh.push_back({key, due.integer("id"), due.text("notify_at")});
             }
-            app_won.unite(notify::claim_all(c, fresh, notify::REMINDER_KIND,
-                                            notify::CLAIMED_BY_APP));
+            app_won.unite(
+                notify::claim_all(c, fresh, notify::REMINDER_KIND, notify::CLAIMED_BY_APP));
             c.clear_cache();
             ++round;
             QTest::qWait(round % 2 ? 30 : 70);
@@ -278,7 +278,7 @@ class AgentProgramsTest : public QObject {
         QCOMPARE(announced_set, agent_ids);
         QCOMPARE(qint64(app_won.size() + agent_ids.size()), qint64(REMINDERS));
         std::printf("%d rounds; the main program's side won %lld, the agent %lld\n", round,
-              qint64(app_won.size()), qint64(agent_ids.size()));
+                    qint64(app_won.size()), qint64(agent_ids.size()));
         QVERIFY(!agent_ids.isEmpty());
     }
 
@@ -317,9 +317,10 @@ class AgentProgramsTest : public QObject {
         const qint64 beside = rounds(20);
         QVERIFY(run.count("REMINDER_ANNOUNCED") > 0);
         QCOMPARE(run.agent.state(), QProcess::Running);
-        std::printf("longest backup or restore: %lld ms alone, %lld ms with the agent polling every "
-              "50 ms\n",
-              alone, beside);
+        std::printf(
+            "longest backup or restore: %lld ms alone, %lld ms with the agent polling every "
+            "50 ms\n",
+            alone, beside);
         // A wait for the agent would show as its busy timeout (5 s) or the main program's (15 s).
         QVERIFY2(beside < 3000, qPrintable(QString::number(beside)));
     }

@@ -109,7 +109,7 @@ class AgentWindowTest : public QObject {
         QCOMPARE(popup->width(), POPUP_WIDTH);
         const QStringList texts = texts_of(*popup);
         for (const char* wanted : {"Kaçırılmış Hatırlatma", "Yılmaz Gıda", "Çek tahsili",
-                                      "12.500,50 TL", "Zaman: 05.03.2024 09:00"})
+                                   "12.500,50 TL", "Zaman: 05.03.2024 09:00"})
             QVERIFY2(texts.contains(QString::fromUtf8(wanted)), qPrintable(texts.join(" | ")));
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QTRY_COMPARE(popup->geometry().right() + 1, area.right() + 1 - POPUP_MARGIN);
@@ -135,7 +135,8 @@ class AgentWindowTest : public QObject {
         QVERIFY(!QFileInfo::exists(record));
         QCOMPARE(a.agent->popups().size(), size_t(1));
         const QStringList texts = texts_of(*a.agent->popups().front());
-        QVERIFY2(texts.contains(QStringLiteral("2 hatırlatmanız var")), qPrintable(texts.join("|")));
+        QVERIFY2(texts.contains(QStringLiteral("2 hatırlatmanız var")),
+                 qPrintable(texts.join("|")));
         QVERIFY(!texts.contains(QStringLiteral("Yılmaz Gıda")));
         QVERIFY(!texts.join(u' ').contains(QStringLiteral("TL")));
     }

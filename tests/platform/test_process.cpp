@@ -63,7 +63,8 @@ class ProcessTest : public QObject {
                                                   : QStringList();
         };
         QTRY_VERIFY_WITH_TIMEOUT(lines().size() >= 3, 10000);
-        QCOMPARE(QFileInfo(lines()[0]).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());
+        QCOMPARE(QFileInfo(lines()[0]).canonicalFilePath(),
+                 QFileInfo(dir.path()).canonicalFilePath());
         QCOMPARE(lines()[1], QStringLiteral("0"));
         QVERIFY(!platform::start_detached(dir.filePath(QStringLiteral("missing")), {}, dir.path()));
     }
