@@ -200,6 +200,31 @@ class AgentProgramsTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(run.count("REMINDER_ANNOUNCED") == 1, 10000);
     }
 
+    void an_unwritable_log_folder_changes_nothing_else() {
+        DataFolder folder;
+        folder.create();
+        log::detach();
+        QVERIFY(QDir(folder.dir.filePath(QStringLiteral("logs"))).removeRecursively());
+        {
+            QFile blocker(folder.dir.filePath(QStringLiteral("logs")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        folder.reminder(stamp(QDateTime::currentDateTime()));
+        Run run(folder, 100);
+        run.agent.setProcessChannelMode(QProcess::SeparateChannels);
+        run.agent.setProcessEnvironment(run.environment);
+        run.agent.start(AGENT, {});
+        QVERIFY(run.agent.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(read(run.sound_record()).count(u'\n') == 1, 15000);
+        QTest::qWait(500);
+        QCOMPARE(run.agent.state(), QProcess::Running);
+        QCOMPARE(read(run.sound_record()).count(u'\n'), 1);
+        QCOMPARE(folder.claims(QStringLiteral("claimed_by='agent'")), qint64(1));
+        QCOMPARE(QString::fromLocal8Bit(run.agent.readAllStandardError())
+                     .count(QStringLiteral("Günlük dosyası yazılamıyor")),
+                 1);
+    }
+
     void silent_while_the_main_program_holds_its_lock() {
         DataFolder folder;
         folder.create();

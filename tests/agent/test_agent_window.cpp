@@ -175,6 +175,20 @@ class AgentWindowTest : public QObject {
         QCOMPARE(folder.log_count(QStringLiteral("REMINDER_OPEN_REQUESTED")), 1);
     }
 
+    void a_click_on_the_tray_message_asks_for_the_last_announced_reminder() {
+        DataFolder folder;
+        Agent a(folder);
+        Announcement announcement;
+        announcement.reminders = {{21, QStringLiteral("Ara"), "2024-03-05T09:08:00", false},
+                                  {22, QStringLiteral("Ara"), "2024-03-05T09:09:00", false}};
+        announcement.sound = false;
+        a.agent->announce(announcement);
+        emit a.agent->tray().messageClicked();
+        QCOMPARE(read(folder.dir.filePath(MARKER_FILE_NAME)),
+                 QStringLiteral("{\"reminder_id\": 21}"));
+        QTRY_COMPARE_WITH_TIMEOUT(a.started().count(u'\n'), 1, 10000);
+    }
+
     void show_with_the_main_program_open_writes_the_marker_only() {
         DataFolder folder;
         bool running = true;
