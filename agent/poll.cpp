@@ -98,15 +98,13 @@ void Poller::report(const QString& message, std::exception_ptr failure, const QD
     if (failure_log_.allow(message + u'\n' + detail, moment)) log::failure(message, failure);
 }
 
-std::optional<Announcement> Poller::poll_at(const QDateTime& moment) {
+SqliteHandle Poller::open_file(const QDateTime& moment) {
     // Opening would create a missing file; the main program alone makes the data file.
     if (!QFileInfo::exists(data_file_)) {
         const QString line = QStringLiteral("REMINDER_AGENT_DB_UNAVAILABLE: %1").arg(data_file_);
         if (missing_log_.allow(line, moment)) log::info(line);
-        return std::nullopt;
+        return {};
     }
-
-    // Declared before the connection, so that its statements are finished before it closes.
     SqliteHandle handle;
     int version = 0;
     try {
@@ -116,10 +114,10 @@ std::optional<Announcement> Poller::poll_at(const QDateTime& moment) {
         version = probe.scalar(QStringLiteral("PRAGMA user_version")).toInt();
     } catch (...) {
         report(CONNECT_FAILED, std::current_exception(), moment);
-        return std::nullopt;
+        return {};
     }
     // Not yet migrated by the main program: nothing to do until it is.
-    if (version < CLAIMS_SCHEMA_VERSION) return std::nullopt;
+    if (version < CLAIMS_SCHEMA_VERSION) return {};
     // A newer program's file may mean something else by its claims: it is left alone.
     if (version > SCHEMA_VERSION) {
         const QString line = QStringLiteral(
@@ -128,45 +126,43 @@ std::optional<Announcement> Poller::poll_at(const QDateTime& moment) {
                                  .arg(version)
                                  .arg(data_file_);
         if (failure_log_.allow(line, moment)) log::warning(line);
-        return std::nullopt;
+        return {};
     }
+    return handle;
+}
 
-    Connection c(handle.get());
-    if (!last_prune_ || *last_prune_ > moment ||
-        last_prune_->secsTo(moment) >= PRUNE_EVERY_SECONDS) {
-        prune(c, moment);
-        last_prune_ = moment;
-    }
-
-    const QString current = stamp(moment);
+std::vector<Poller::Candidate> Poller::unknown_due(Connection& c, const QString& current) {
     const Records due = notify::due_reminders(c, current);
     QSet<QString> still_due;
     still_due.reserve(qsizetype(due.size()));
-    std::vector<const Record*> unknown;
+    std::vector<Candidate> unknown;
     for (const Record& reminder : due) {
-        const QString key = notify::dedupe_key(reminder.integer(QStringLiteral("id")),
-                                               reminder.text(QStringLiteral("notify_at")));
+        const qint64 id = reminder.integer(QStringLiteral("id"));
+        const QString notify_at = reminder.text(QStringLiteral("notify_at"));
+        QString key = notify::dedupe_key(id, notify_at);
         still_due.insert(key);
-        if (!known_claimed_.contains(key)) unknown.push_back(&reminder);
+        if (!known_claimed_.contains(key))
+            unknown.push_back(
+                {std::move(key), id, notify_at, reminder.text(QStringLiteral("title"))});
     }
+    // Only what is still due needs remembering.
     known_claimed_.intersect(still_due);
-    failure_log_.reset();
-    // While the main program works on this folder it announces the due reminders itself;
-    // a claim here would only take its sound away.
-    if (unknown.empty() || main_running_()) return std::nullopt;
+    return unknown;
+}
 
+Announcement Poller::claim_new(Connection& c, const std::vector<Candidate>& unknown,
+                               const QString& current) {
+    // Looked up first: a key claimed before costs a read, not a write.
     std::vector<notify::Occurrence> wanted;
-    std::vector<QString> titles;
-    for (const Record* reminder : unknown) {
-        const qint64 id = reminder->integer(QStringLiteral("id"));
-        const QString notify_at = reminder->text(QStringLiteral("notify_at"));
-        const QString key = notify::dedupe_key(id, notify_at);
-        if (notify::already_claimed(c, key))
-            known_claimed_.insert(key);
-        else {
-            wanted.push_back({key, id, notify_at, notify::is_missed(notify_at, current)});
-            titles.push_back(reminder->text(QStringLiteral("title")));
+    std::vector<const Candidate*> wanted_from;
+    for (const Candidate& candidate : unknown) {
+        if (notify::already_claimed(c, candidate.key)) {
+            known_claimed_.insert(candidate.key);
+            continue;
         }
+        wanted.push_back({candidate.key, candidate.id, candidate.notify_at,
+                          notify::is_missed(candidate.notify_at, current)});
+        wanted_from.push_back(&candidate);
     }
     const QSet<QString> won =
         notify::claim_all(c, wanted, notify::REMINDER_KIND, notify::CLAIMED_BY_AGENT);
@@ -181,9 +177,30 @@ std::optional<Announcement> Poller::poll_at(const QDateTime& moment) {
             continue;
         }
         announcement.reminders.push_back(
-            {occurrence.ref_id, titles[i], occurrence.due_at, occurrence.missed});
+            {occurrence.ref_id, wanted_from[i]->title, occurrence.due_at, occurrence.missed});
         announcement.missed = announcement.missed || occurrence.missed;
     }
+    return announcement;
+}
+
+std::optional<Announcement> Poller::poll_at(const QDateTime& moment) {
+    const SqliteHandle handle = open_file(moment);
+    if (!handle) return std::nullopt;
+    Connection c(handle.get());
+    if (!last_prune_ || *last_prune_ > moment ||
+        last_prune_->secsTo(moment) >= PRUNE_EVERY_SECONDS) {
+        prune(c, moment);
+        last_prune_ = moment;
+    }
+
+    const QString current = stamp(moment);
+    const std::vector<Candidate> unknown = unknown_due(c, current);
+    failure_log_.reset();
+    // While the main program works on this folder it announces the due reminders itself;
+    // a claim here would only take its sound away.
+    if (unknown.empty() || main_running_()) return std::nullopt;
+
+    Announcement announcement = claim_new(c, unknown, current);
     if (announcement.reminders.empty()) return std::nullopt;
     announcement.sound = notify::read_setting(c, QStringLiteral("reminder_sound_enabled"),
                                               QStringLiteral("1")) == QStringLiteral("1");

@@ -3,6 +3,8 @@
 // One look at the data file for reminders that have fallen due: what the tray agent claims and
 // announces. No widget here, so that tests run it against a fake clock.
 
+#include "core/database.h"
+
 #include <QDateTime>
 #include <QSet>
 #include <QString>
@@ -65,7 +67,21 @@ class Poller {
     const QString& data_file() const { return data_file_; }
 
   private:
+    // A due reminder whose key this agent has not yet seen claimed.
+    struct Candidate {
+        QString key;
+        qint64 id = 0;
+        QString notify_at;
+        QString title;
+    };
+
     std::optional<Announcement> poll_at(const QDateTime& moment);
+    // A connection to the data file when it exists, opens and has the claims of this version.
+    SqliteHandle open_file(const QDateTime& moment);
+    std::vector<Candidate> unknown_due(Connection& c, const QString& current);
+    // Claims what nobody has claimed, in one transaction, committed before this returns.
+    Announcement claim_new(Connection& c, const std::vector<Candidate>& unknown,
+                           const QString& current);
     void report(const QString& message, std::exception_ptr failure, const QDateTime& moment);
 
     QString data_file_;

@@ -138,5 +138,32 @@ int main(int argc, char** argv) {
     agent::Poller beside_main(path, [&] { return main_running; });
     const double silent = best_ms(options.runs, [&] { beside_main.poll(); });
     ratio("poll while the main program runs", silent, base);
+
+    // How long the first poll keeps the main program from writing: its claim transaction alone,
+    // on the same keys once more, beside plain inserts of the same rows in one transaction.
+    const SqliteHandle handle = open_sqlite(path, SQLITE_OPEN_READWRITE);
+    Connection c(handle.get());
+    std::vector<notify::Occurrence> occurrences;
+    for (const Record& row : notify::due_reminders(c, now))
+        occurrences.push_back({notify::dedupe_key(row.integer("id"), row.text("notify_at")),
+                               row.integer("id"), row.text("notify_at"), true});
+    auto clear = [&] { c.exec(QStringLiteral("DELETE FROM reminder_notifications")); };
+    clear();
+    const double plain = best_ms(1, [&] {
+        c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        for (const notify::Occurrence& o : occurrences)
+            c.exec(QStringLiteral("INSERT INTO reminder_notifications(dedupe_key, kind, ref_id, "
+                                  "due_at, claimed_by, claimed_at, missed) "
+                                  "VALUES(?, 'reminder', ?, ?, 'agent', ?, 1)"),
+                   {o.key, o.ref_id, o.due_at, now});
+        c.exec(QStringLiteral("COMMIT"));
+    });
+    clear();
+    const double claim = best_ms(1, [&] {
+        notify::claim_all(c, occurrences, notify::REMINDER_KIND, notify::CLAIMED_BY_AGENT);
+    });
+    std::printf("%-38s %8.1f ms   plain inserts %7.1f ms (%5.2fx)\n",
+                "claim transaction (write lock held)", claim, plain, claim / plain);
+    c.clear_cache();
     return 0;
 }
