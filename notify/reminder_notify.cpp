@@ -134,8 +134,8 @@ QSet<QString> claim_all(Connection& connection, const std::vector<Occurrence>& o
                 QStringLiteral("INSERT OR IGNORE INTO reminder_notifications(dedupe_key, kind, "
                                "ref_id, due_at, claimed_by, claimed_at, missed) "
                                "VALUES(?, ?, ?, ?, ?, ?, ?)"),
-                {occurrence.key, kind, occurrence.ref_id, occurrence.due_at, claimed_by,
-                 claimed_at, missed ? 1 : 0});
+                {occurrence.key, kind, occurrence.ref_id, occurrence.due_at, claimed_by, claimed_at,
+                 missed || occurrence.missed ? 1 : 0});
             if (connection.changes() == 1) won.insert(occurrence.key);
         }
         // Only what is committed counts as claimed.

@@ -38,16 +38,19 @@ bool already_claimed(Connection& connection, const QString& key);
 bool claim(Connection& connection, const QString& key, const QString& kind, qint64 ref_id,
            const QString& due_at, const QString& claimed_by, bool missed);
 
-// One occurrence to claim: its key, the reminder id and the notify time it was due at.
+// One occurrence to claim: its key, the reminder id, the notify time it was due at, and whether
+// the claimer found it already missed.
 struct Occurrence {
     QString key;
     qint64 ref_id = 0;
     QString due_at;
+    bool missed = false;
 };
 
 // Claims every occurrence in one transaction, committed before it returns, so that a whole tick
 // costs one disk wait and the other process sees all of them at that commit. Gives the keys this
-// call inserted; a key already claimed, by either process, is not among them. Must not be called
+// call inserted; a key already claimed, by either process, is not among them. An occurrence is
+// stored as missed when it says so or `missed` is given. Must not be called
 // inside a transaction of the same connection.
 QSet<QString> claim_all(Connection& connection, const std::vector<Occurrence>& occurrences,
                         const QString& kind, const QString& claimed_by, bool missed = false);

@@ -15,7 +15,8 @@ std::optional<QString> environment(const char* name);
 
 // Starts playing a WAV file once in the background and returns at once, never waiting for the
 // sound to end. False when the system cannot play it: no audio device or sound server, no
-// player, or the player could not be started.
+// player, or the player could not be started. With the environment variable
+// ZEMBRA_TEST_SOUND_RECORD naming a file, the call is recorded there instead of played.
 bool play_sound_async(const QString& wav_path);
 
 // Forces what was written to a file, or the entries of a folder (a file just renamed into

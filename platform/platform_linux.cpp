@@ -55,6 +55,14 @@ struct Player {
 }  // namespace
 
 bool play_sound_async(const QString& wav_path) {
+    // Tests of whole programs cannot hear: with ZEMBRA_TEST_SOUND_RECORD set, each call is
+    // appended to that file instead of being played.
+    if (const std::optional<QString> record = environment("ZEMBRA_TEST_SOUND_RECORD");
+        record && !record->isEmpty()) {
+        QFile file(*record);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+        return file.write((wav_path + u'\n').toUtf8()) > 0 && file.flush();
+    }
     // Each player speaks to one kind of sound system; it is used only when that system is there.
     const Player players[] = {
         {"pw-play", {}, [] { return has_socket(QStringLiteral("pipewire-0")); }},

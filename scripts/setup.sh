@@ -10,7 +10,7 @@ packages=(
     libsqlite3-dev sqlite3 libssl-dev zlib1g-dev libxlsxwriter-dev libminizip-dev
     fonts-liberation2 xvfb xauth
     python3-openpyxl poppler-utils libreoffice-calc-nogui imagemagick
-    trayer
+    trayer x11-utils libxtst6
 )
 
 missing=()

@@ -40,6 +40,9 @@ bool save(QWidget& window, const QDir& folder, const QString& name) {
 // The customers page, the card and the entry dialogs, empty and with sample customers.
 bool save_customer_screenshots(Service& service, const QDir& folder);
 
+// The tray agent's pop-up, for one missed reminder and for several.
+bool save_agent_popups(const QDir& folder);
+
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (argc != 2) return 2;
@@ -212,5 +215,6 @@ int main(int argc, char** argv) {
     saved &= save(user_window, folder, QStringLiteral("settings_user"));
     user_window.navigate(5);
     saved &= save(user_window, folder, QStringLiteral("backup_page_user"));
+    saved &= save_agent_popups(folder);
     return saved ? 0 : 1;
 }

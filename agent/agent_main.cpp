@@ -1,0 +1,101 @@
+#include "agent/agent_main.h"
+
+#include "agent/reminder_agent.h"
+#include "app/instance_lock.h"
+#include "core/config.h"
+#include "core/log.h"
+#include "platform/process.h"
+#include "ui/branding.h"
+#include "ui/theme.h"
+#include "ui/typography.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QLockFile>
+
+#include <cstdio>
+
+namespace zembra::agent {
+namespace {
+
+inline const QString APP_USER_MODEL_ID = QStringLiteral("KORVA.Cari.Desktop");
+constexpr qint64 LOG_MAX_BYTES = 1000000;
+constexpr int LOG_BACKUPS = 3;
+
+// A failure that escapes an event handler is logged and the agent goes on: it has no window
+// in which to show it.
+class AgentApplication : public QApplication {
+  public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            log::failure(QStringLiteral("Beklenmeyen hata"), std::current_exception());
+            return false;
+        }
+    }
+};
+
+// Without a writable log the agent still works; it says so once where it can.
+void attach_log(const QString& data_dir) {
+    const QString folder = QDir(data_dir).filePath(QStringLiteral("logs"));
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("reminder_agent.log"));
+    QFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+        std::fprintf(stderr, "Günlük dosyası yazılamıyor: %s\n",
+                     QDir::toNativeSeparators(path).toLocal8Bit().constData());
+    probe.close();
+    log::attach(path, LOG_MAX_BYTES, LOG_BACKUPS);
+}
+
+void log_other_agent(const QString& lock_path) {
+    qint64 pid = 0;
+    QString host;
+    QString name;
+    QLockFile(lock_path).getLockInfo(&pid, &host, &name);
+    log::info(QStringLiteral("Reminder agent zaten çalışıyor, çıkılıyor (pid=%1 exe=%2)")
+                  .arg(pid)
+                  .arg(platform::executable_of(pid).value_or(QStringLiteral("?"))));
+}
+
+}  // namespace
+
+int run_agent(int argc, char** argv) {
+    platform::set_application_id(APP_USER_MODEL_ID);
+    AgentApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QStringLiteral("KORVA_Cari_Reminder"));
+    QApplication::setOrganizationName(config::ORGANIZATION);
+
+    const QString data_dir = QDir(config::DATA_DIR()).absolutePath();
+    QDir().mkpath(data_dir);
+    attach_log(data_dir);
+    try {
+        install_fonts(application);
+    } catch (const std::exception& error) {
+        log::failure(QStringLiteral("Yazı tipleri yüklenemedi"), error);
+    }
+    QApplication::setWindowIcon(QIcon(ICON.path()));
+    application.setStyleSheet(QString::fromUtf8(STYLE));
+
+    const QString lock_path = QDir(data_dir).filePath(QStringLiteral("reminder_agent.lock"));
+    InstanceLock lock(lock_path);
+    if (!lock.acquire()) {
+        log_other_agent(lock_path);
+        log::detach();
+        return 0;
+    }
+    int status = 0;
+    {
+        ReminderAgent agent(AgentSettings::for_data_dir(data_dir));
+        status = QApplication::exec();
+    }
+    log::detach();
+    return status;
+}
+
+}  // namespace zembra::agent

@@ -1,0 +1,166 @@
+#include "agent/reminder_agent.h"
+
+#include "agent/main_program.h"
+#include "core/config.h"
+#include "core/log.h"
+#include "notify/sound.h"
+#include "platform/platform.h"
+#include "ui/branding.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QIcon>
+
+#include <utility>
+
+namespace zembra::agent {
+namespace {
+
+int positive_setting(const char* name, int fallback) {
+    bool number = false;
+    const int value = platform::environment(name).value_or(QString()).toInt(&number);
+    return number && value > 0 ? value : fallback;
+}
+
+PopupContent popup_content(const Announcement& announcement) {
+    const DueReminder& first = announcement.reminders.front();
+    if (announcement.reminders.size() > 1)
+        return {announcement.missed,
+                {},
+                count_text(announcement.reminders.size()),
+                std::nullopt,
+                first.notify_at};
+    return {announcement.missed, announcement.customer_title, first.title, announcement.amount,
+            first.notify_at};
+}
+
+}  // namespace
+
+AgentSettings AgentSettings::for_data_dir(const QString& data_dir) {
+    AgentSettings settings;
+    settings.data_dir = data_dir;
+    settings.poll_interval_ms = positive_setting("ZEMBRA_TEST_AGENT_POLL_MS", POLL_INTERVAL_MS);
+    const QString stand_in = platform::environment("ZEMBRA_TEST_MAIN_PROGRAM").value_or(QString());
+    settings.main_program = stand_in.isEmpty() ? default_main_program() : stand_in;
+    settings.main_running = [data_dir] { return main_app_running(data_dir); };
+    return settings;
+}
+
+ReminderAgent::ReminderAgent(AgentSettings settings, QObject* parent)
+    : QObject(parent),
+      settings_(std::move(settings)),
+      poller_(
+          QDir(settings_.data_dir).filePath(config::DB_NAME),
+          settings_.main_running ? settings_.main_running : [] { return false; },
+          settings_.busy_timeout_ms) {
+    QDir().mkpath(settings_.data_dir);
+
+    tray_.setIcon(QIcon(ICON.path()));
+    tray_.setToolTip(AGENT_TITLE);
+    menu_.addAction(QStringLiteral("ZEMBRA'yu Aç"), this, [this] { open_main(); });
+    menu_.addSeparator();
+    menu_.addAction(QStringLiteral("Çıkış"), this, [] { QCoreApplication::quit(); });
+    tray_.setContextMenu(&menu_);
+    connect(&tray_, &QSystemTrayIcon::messageClicked, this,
+            [this] { show_request(last_announced_); });
+    tray_.show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        log::warning(
+            QStringLiteral("Sistem tepsisi bulunamadı; hatırlatmalar yalnızca açılır "
+                           "pencereyle gösterilecek"));
+
+    check_environment();
+
+    connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+    timer_.start(settings_.poll_interval_ms);
+    QTimer::singleShot(FIRST_POLL_MS, this, [this] { poll(); });
+    log::info(QStringLiteral("REMINDER_AGENT_STARTED pid=%1 exe=%2")
+                  .arg(QCoreApplication::applicationPid())
+                  .arg(QCoreApplication::applicationFilePath()));
+}
+
+ReminderAgent::~ReminderAgent() {
+    // Taken out first: a pop-up's end removes it from the open set.
+    const auto open = std::exchange(popups_, {});
+    for (const auto& [ids, popup] : open)
+        if (popup) delete popup.data();
+}
+
+void ReminderAgent::check_environment() {
+    if (!settings_.find_stray_copies) return;
+    try {
+        if (!settings_.find_stray_copies().isEmpty())
+            log::warning(QStringLiteral("Birden fazla KORVA CARİ veri konumu tespit edildi, "
+                                        "yalnızca beklenen konum kullanılıyor: %1")
+                             .arg(QDir::toNativeSeparators(poller_.data_file())));
+    } catch (...) {
+        log::failure(QStringLiteral("Ortam kontrolü başarısız"), std::current_exception());
+    }
+}
+
+void ReminderAgent::poll() {
+    if (const std::optional<Announcement> found = poller_.poll()) announce(*found);
+}
+
+void ReminderAgent::announce(const Announcement& announcement) {
+    if (announcement.reminders.empty()) return;
+    last_announced_ = announcement.reminders.front().id;
+
+    const TrayMessage message = tray_message(announcement);
+    tray_.showMessage(message.title, message.text, QSystemTrayIcon::Information, TRAY_MESSAGE_MS);
+    last_message_ = message;
+    log::info(announcement.missed ? QStringLiteral("MISSED_REMINDER_NOTIFICATION_SHOWN")
+                                  : QStringLiteral("REMINDER_NOTIFICATION_SHOWN"));
+
+    QList<qint64> ids;
+    QStringList listed;
+    for (const DueReminder& reminder : announcement.reminders) {
+        ids.append(reminder.id);
+        listed.append(QString::number(reminder.id));
+    }
+    log::info(QStringLiteral("REMINDER_ANNOUNCED: ") + listed.join(u','));
+
+    if (announcement.sound && play_reminder_sound())
+        log::info(QStringLiteral("REMINDER_SOUND_PLAYED"));
+
+    show_popup(ids, popup_content(announcement));
+}
+
+void ReminderAgent::show_popup(const QList<qint64>& ids, const PopupContent& content) {
+    if (const auto open = popups_.find(ids); open != popups_.end() && open->second) return;
+    const qint64 first = ids.front();
+    auto* popup = new ReminderPopup(
+        content, [this, first] { show_request(first); },
+        [this, ids, content] {
+            QTimer::singleShot(settings_.popup_snooze_ms, this,
+                               [this, ids, content] { show_popup(ids, content); });
+        });
+    popups_[ids] = popup;
+    connect(popup, &QObject::destroyed, this, [this, ids] {
+        if (const auto open = popups_.find(ids); open != popups_.end() && !open->second)
+            popups_.erase(open);
+    });
+    popup->show_bottom_right();
+    log::info(QStringLiteral("REMINDER_POPUP_SHOWN: %1").arg(ids.size()));
+}
+
+std::vector<ReminderPopup*> ReminderAgent::popups() const {
+    std::vector<ReminderPopup*> open;
+    for (const auto& [ids, popup] : popups_)
+        if (popup) open.push_back(popup.data());
+    return open;
+}
+
+void ReminderAgent::show_request(std::optional<qint64> reminder_id) {
+    log::info(QStringLiteral("REMINDER_OPEN_REQUESTED"));
+    write_marker(settings_.data_dir, reminder_id);
+    if (!settings_.main_running || !settings_.main_running())
+        start_main_program(settings_.main_program);
+}
+
+void ReminderAgent::open_main() {
+    if (settings_.main_running && settings_.main_running()) return;
+    start_main_program(settings_.main_program);
+}
+
+}  // namespace zembra::agent
