@@ -86,6 +86,49 @@ class TestPaper : public QObject {
         QVERIFY(page.contains(QRegularExpression("Kalan bakiye \\(devir dahil\\)\\s+1.234,56 TL")));
     }
 
+    void parts_stand_at_their_fixed_positions() {
+        const QString path = pdf("konum.pdf");
+        export_pdf(statement_of(60), paper_settings(), path);
+        // The vertical middle of the first box of a word on a page, in points from the top.
+        const auto middle = [words = pdf_words(path)](int page, const QString& word) {
+            for (const WordBox& box : words)
+                if (box.page == page && box.word == word) return (box.top + box.bottom) / 2;
+            return -1.0;
+        };
+        // First page: one line each of company, details, customer and customer details.
+        const QList<std::tuple<int, QString, double>> expected = {
+            {1, "ŞĞİÖÇÜ", 40 + 25 / 2.0},
+            {1, "CARİ", 40 + 22 + 8 + 12 + 20 + 11},
+            {1, "ÇİĞDEM", 40 + 22 + 8 + 12 + 20 + 29 + 7},
+            {1, "Kızılay", 40 + 22 + 8 + 12 + 20 + 29 + 14 + 6},
+            {1, "Dönem:", 40 + 22 + 8 + 12 + 20 + 29 + 14 + 12 + 8 + 7},
+            {1, "Tarih", 40 + 162 + 12.5},
+            {1, "0000", 40 + 162 + 25 + 6 + 6},
+            {1, "ZEMBRA", 841.89 - 58 + 9 + 9},
+            // Later pages: the short header.
+            {2, "Cari", 40 + 10},
+            {2, "ÇİĞDEM", 40 + 24 + 6},
+            {2, "Dönem:", 40 + 24 + 12 + 4 + 7},
+            {2, "Tarih", 40 + 54 + 12 + 12.5},
+        };
+        for (const auto& [page, word, y] : expected)
+            QVERIFY2(std::abs(middle(page, word) - y) < 1.5,
+                     qPrintable(QString("%1 on page %2 at %3, not %4")
+                                    .arg(word)
+                                    .arg(page)
+                                    .arg(middle(page, word))
+                                    .arg(y)));
+    }
+
+    void empty_details_still_take_their_line() {
+        Settings settings = paper_settings();
+        for (const char* key : {"address", "phone", "email", "tax"}) settings[key] = "";
+        const QString path = pdf("bos-detay.pdf");
+        export_pdf(statement_of(1), settings, path);
+        for (const WordBox& box : pdf_words(path))
+            if (box.word == "Tarih") QVERIFY(std::abs((box.top + box.bottom) / 2 - 214.5) < 1.5);
+    }
+
     void fonts_are_embedded() {
         const QString path = pdf("fontlar.pdf");
         export_pdf(statement_of(3), paper_settings(), path);
