@@ -7,6 +7,7 @@
 #include "core/service.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -81,7 +82,11 @@ class CellMaker {
 
   private:
     QStringList wrapped(const QString& text, size_t column) const;
+    // Customer titles and kinds repeat from row to row of a general report; their lines are
+    // kept for a while instead of measured again.
+    QStringList remembered(const QString& text, size_t column) const;
     std::vector<qreal> widths_;
+    mutable std::vector<QHash<QString, QStringList>> remembered_;
     QString currency_;
     QFontMetricsF metrics_;
 };

@@ -24,8 +24,15 @@ qsizetype fitting_prefix(const QString& word, qreal width, const QFontMetricsF& 
 
 void fill_paragraph(const QString& paragraph, qreal width, const QFontMetricsF& metrics,
                     QStringList& lines) {
+    const QStringList words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // Most cells hold a short text: one measurement settles it.
+    const QString whole = words.join(QLatin1Char(' '));
+    if (metrics.horizontalAdvance(whole) <= width) {
+        lines.append(whole);
+        return;
+    }
     QString line;
-    for (QString word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (QString word : words) {
         if (!line.isEmpty()) {
             const QString longer = line + QLatin1Char(' ') + word;
             if (metrics.horizontalAdvance(longer) <= width) {
