@@ -132,7 +132,10 @@ qint64 add_busy_customer(Database& db, int movements, const QString& description
                     KINDS[i % 4 == 3   ? 2
                           : i % 4 == 2 ? 3
                                        : i % 2],
-                    qint64(1000 + i), description, at});
+                    qint64(1000 + i),
+                    description.isEmpty() ? description
+                                          : QStringLiteral("%1 %2").arg(description).arg(i + 1),
+                    at});
         }
         return id;
     });

@@ -31,8 +31,8 @@ using namespace zembra::bench;
 
 namespace {
 
-const QString DESCRIPTION = QStringLiteral(
-    "Fatura karşılığı mal teslimi, irsaliye numarası ve açıklaması ile birlikte kayıt");
+const QString DESCRIPTION =
+    QStringLiteral("Fatura karşılığı mal teslimi, irsaliye numarası ve açıklaması ile kayıt");
 
 void ratio(const char* what, double ms, const char* bare_what, double bare_ms) {
     std::printf("%-36s %9.1f ms   %-26s %9.1f ms (%.2fx)\n", what, ms, bare_what, bare_ms,

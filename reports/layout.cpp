@@ -147,12 +147,13 @@ int line_count(const Cells& cells) {
 }
 
 CellMaker::CellMaker(const Frame& frame, const Settings& settings)
-    : currency_(currency(settings)), metrics_(point_metrics(paper_font())) {
-    for (const Column& column : frame.columns) widths_.push_back(column.width - 2 * CELL_INSET);
+    : currency_(currency(settings)), widths_(point_metrics(paper_font())) {
+    for (const Column& column : frame.columns)
+        column_widths_.push_back(column.width - 2 * CELL_INSET);
 }
 
 QStringList CellMaker::wrapped(const QString& text, size_t column) const {
-    return wrap(text, widths_.at(column), metrics_);
+    return wrap(text, column_widths_.at(column), widths_);
 }
 
 QStringList CellMaker::remembered(const QString& text, size_t column) const {

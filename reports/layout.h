@@ -5,6 +5,7 @@
 
 #include "core/report_rows.h"
 #include "core/service.h"
+#include "reports/wrap.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -85,10 +86,10 @@ class CellMaker {
     // Customer titles and kinds repeat from row to row of a general report; their lines are
     // kept for a while instead of measured again.
     QStringList remembered(const QString& text, size_t column) const;
-    std::vector<qreal> widths_;
+    std::vector<qreal> column_widths_;
     mutable std::vector<QHash<QString, QStringList>> remembered_;
     QString currency_;
-    QFontMetricsF metrics_;
+    mutable WordWidths widths_;
 };
 
 }  // namespace zembra::reports
