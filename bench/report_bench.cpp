@@ -27,9 +27,6 @@ using namespace zembra::bench;
 
 namespace {
 
-const QString BUSY_TITLE = QStringLiteral("BENCH EKSTRE 5000");
-constexpr int BUSY_MOVEMENTS = 5000;
-
 // --- the overview: every live movement of the company ------------------------------------
 
 // --- statement and report: whole movement rows -------------------------------------------
@@ -69,28 +66,6 @@ const QString PERIOD_ROWS_SQL = QStringLiteral(
     "SELECT m.*, c.title, c.code FROM movements m JOIN customers c ON c.id=m.customer_id "
     "WHERE c.company_id=1 AND m.deleted_at IS NULL AND m.occurred_at >= ? AND m.occurred_at < ? "
     "ORDER BY m.occurred_at, m.id");
-
-// A customer with exactly BUSY_MOVEMENTS live movements spread over five years.
-qint64 add_busy_customer(Database& db) {
-    return db.transaction([&](Connection& c) {
-        const qint64 id = c.insert(QStringLiteral("INSERT INTO customers(code, title, created_at, "
-                                                  "company_id) VALUES('BENCH-5000', ?, "
-                                                  "'2021-12-01T09:00:00', 1)"),
-                                   {BUSY_TITLE});
-        const QDateTime first(QDate(2021, 12, 2), QTime(9, 0));
-        for (int i = 0; i < BUSY_MOVEMENTS; ++i) {
-            const QString at = first.addSecs(qint64(i) * 31500).toString(Qt::ISODate);
-            c.exec(QStringLiteral("INSERT INTO movements(customer_id, occurred_at, kind, amount, "
-                                  "user_id, created_at) VALUES(?, ?, ?, ?, 1, ?)"),
-                   {id, at,
-                    KINDS[i % 4 == 3   ? 2
-                          : i % 4 == 2 ? 3
-                                       : i % 2],
-                    qint64(1000 + i), at});
-        }
-        return id;
-    });
-}
 
 }  // namespace
 
