@@ -50,7 +50,7 @@ struct Shown {
     QString title;
     QString text;    // a box's text; a file dialog's proposed path or folder
     QString filter;  // a file dialog's file types
-    QString suffix;  // a save dialog's default suffix
+    QString suffix = {};  // a save dialog's default suffix
     bool operator==(const Shown&) const = default;
 };
 // Everything shown or answered since the last call, oldest first; clears the record.
