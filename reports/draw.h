@@ -1,0 +1,23 @@
+#pragma once
+
+// The drawing of one page's parts at the fixed positions of the layout.
+
+#include "reports/canvas.h"
+#include "reports/layout.h"
+#include "reports/pagination.h"
+
+#include <QImage>
+
+namespace zembra::reports {
+
+// The page's header (the full one on the first page, the short one after) and the table
+// header bar.
+void draw_page_top(Canvas& canvas, const Frame& frame, int page, const QImage& logo);
+void draw_piece(Canvas& canvas, const Frame& frame, const Piece& piece, const Cells& cells);
+void draw_summary(Canvas& canvas, const Frame& frame, qreal top);
+void draw_footer(Canvas& canvas, const Frame& frame, int page, int page_count);
+
+// The logo of the settings, or a null image when the path does not name one that loads.
+QImage load_logo(const QString& path);
+
+}  // namespace zembra::reports
