@@ -8,6 +8,7 @@
 // generator makes none that busy, so the copy gets one.
 
 #include "bench/common.h"
+#include "bench/memory.h"
 #include "bench/timing.h"
 #include "core/database.h"
 #include "core/service.h"
@@ -145,6 +146,10 @@ int main(int argc, char** argv) {
            best_ms(runs, [&] { c.rows(PERIOD_ROWS_SQL, year); }),
            best_ms(runs, [&] { fastest_whole_read(c, PERIOD_ROWS_SQL, year); }));
     std::printf("%-34s %zu rows\n", "", rows);
+    const double report_mb = anonymous_growth_mb(
+        [&] { rows = service.company_report("2024-01-01", "2024-12-31").rows.size(); });
+    std::printf("%-34s %10.1f MB more memory at its peak\n", "company_report (2024, Tümü)",
+                report_mb);
     const double filtered = best_ms(runs, [&] {
         rows = service.company_report("2024-01-01", "2024-12-31", KINDS[2]).rows.size();
     });
