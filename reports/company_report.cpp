@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <deque>
 
 namespace zembra {
@@ -157,10 +158,12 @@ void CompanyReportDialog::fill_detail(const CompanyReport& report) {
     const Shown wanted{report.start, report.end, report.kind_filter, s_.company_id(),
                        data_stamp(s_.db().connection())};
     if (shown_ != wanted) {
+        // The rows come oldest first; those before the newest are passed over without a copy.
+        const qint64 older = std::max<qint64>(0, report.row_count - reports::SCREEN_ROWS);
         std::deque<ReportRow> newest;
-        qint64 count = 0;
+        qint64 seen = 0;
         s_.each_report_row(report, [&](const ReportRow& row) {
-            ++count;
+            if (seen++ < older) return true;
             newest.push_back(row);
             if (newest.size() > static_cast<size_t>(reports::SCREEN_ROWS)) newest.pop_front();
             return true;
@@ -169,18 +172,17 @@ void CompanyReportDialog::fill_detail(const CompanyReport& report) {
         rows.reserve(static_cast<qsizetype>(newest.size()));
         for (const ReportRow& row : newest) rows.append(table_row(row, currency_));
         fill_table(table_, rows, {4});
-        row_count_ = count;
         shown_ = wanted;
     }
     const QLocale locale;
-    cap_note_->setVisible(row_count_ > reports::SCREEN_ROWS);
+    cap_note_->setVisible(report.row_count > reports::SCREEN_ROWS);
     cap_note_->setText(QStringLiteral("Ekranda en yeni %1 hareket gösteriliyor; PDF, Excel, CSV "
                                       "ve yazdırma dönemin tüm %2 hareketini içerir.")
                            .arg(locale.toString(reports::SCREEN_ROWS),
-                                locale.toString(row_count_)));
+                                locale.toString(report.row_count)));
     count_->setText(QStringLiteral("%1 — %2 | Detay filtresi: %3 | %4 hareket")
                         .arg(report.start, report.end, report.kind_filter)
-                        .arg(row_count_));
+                        .arg(report.row_count));
 }
 
 void CompanyReportDialog::export_file(const QString& extension) {

@@ -59,7 +59,6 @@ class CompanyReportDialog : public QDialog {
     QLabel* cap_note_ = nullptr;
     QLabel* count_ = nullptr;
     std::optional<Shown> shown_;
-    qint64 row_count_ = 0;
 };
 
 }  // namespace zembra

@@ -252,6 +252,29 @@ class ReportDialogsTest : public QObject {
                                      "Rapor kaydedildi:\n" + path, QString()}}));
     }
 
+    void exports_take_a_fresh_record_whatever_the_screen_shows_data() {
+        QTest::addColumn<bool>("general");
+        QTest::newRow("statement") << false;
+        QTest::newRow("report") << true;
+    }
+    void exports_take_a_fresh_record_whatever_the_screen_shows() {
+        QFETCH(bool, general);
+        Ledger shop;
+        QTemporaryDir out;
+        std::unique_ptr<QDialog> dialog;
+        if (general)
+            dialog = std::make_unique<CompanyReportDialog>(nullptr, *shop.service);
+        else
+            dialog = std::make_unique<StatementDialog>(nullptr, *shop.service, shop.burak);
+        shop.service->save_movement(shop.burak, "Tahsilat", 700, "2024-03-12T10:00:00",
+                                    "Sonradan eklendi");
+        modal::set_next_file_name(out.filePath("dosya.csv"));
+        QVERIFY(click(*dialog, "CSV"));
+        QFile file(out.filePath("dosya.csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(file.readAll()).contains("Sonradan eklendi"));
+    }
+
     // --- the general report -------------------------------------------------------------
 
     void general_report_opens_on_this_month_with_its_days_fixed() {
