@@ -145,8 +145,7 @@ void bare_csv(sqlite3* db, const Period& period, const QString& path) {
     std::fclose(out);
 }
 
-void export_file(Service& service, const Period& period, bool excel, const QString& path) {
-    const CompanyReport report = service.company_report(period.start, period.end);
+void export_file(Service& service, const CompanyReport& report, bool excel, const QString& path) {
     const Settings settings = service.settings();
     if (excel)
         reports::export_excel(report, service.report_rows(report), settings, path);
@@ -154,15 +153,18 @@ void export_file(Service& service, const Period& period, bool excel, const QStri
         reports::export_csv(report, service.report_rows(report), settings, path);
 }
 
-// The peak heap of one export, in a fresh process of this program that does nothing else.
-double export_growth_mb(const QString& data, const Period& period, bool excel,
-                        const QString& path) {
+// The peak heap of the process while one export runs, and its growth over the heap in use
+// when the export began, in MB, measured in a fresh process of this program that opens the
+// data file, asks for the report and exports it.
+std::pair<double, double> export_heap_mb(const QString& data, const Period& period, bool excel,
+                                         const QString& path) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--export-memory"), data, period.start, period.end,
                  excel ? QStringLiteral("xlsx") : QStringLiteral("csv"), path});
     child.waitForFinished(-1);
-    return child.readAllStandardOutput().trimmed().toDouble();
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    return {figures.value(0).toDouble(), figures.value(1).toDouble()};
 }
 
 }  // namespace
@@ -174,10 +176,11 @@ int main(int argc, char** argv) {
         Database db(args[2]);
         Service service(db);
         service._sign_in(1);
-        const Period period = {"", args[3], args[4]};
-        std::printf("%.1f\n", anonymous_growth_mb([&] {
-                        export_file(service, period, args[5] == u"xlsx", args[6]);
-                    }));
+        const CompanyReport report = service.company_report(args[3], args[4]);
+        const double before = static_cast<double>(anonymous_kb()) / 1024.0;
+        const double growth =
+            anonymous_growth_mb([&] { export_file(service, report, args[5] == u"xlsx", args[6]); });
+        std::printf("%.1f %.1f\n", before + growth, growth);
         return 0;
     }
     const BenchOptions bench = bench_options(args);
@@ -197,9 +200,9 @@ int main(int argc, char** argv) {
         std::printf("general report %s: %lld rows\n", period.name, report.row_count);
         for (const bool excel : {true, false}) {
             const QString suffix = excel ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
-            const double mb = export_growth_mb(copy, period, excel, ours + suffix);
+            const auto [peak_mb, growth_mb] = export_heap_mb(copy, period, excel, ours + suffix);
             const double ms =
-                best_ms(runs, [&] { export_file(service, period, excel, ours + suffix); });
+                best_ms(runs, [&] { export_file(service, report, excel, ours + suffix); });
             const double bare_ms = best_ms(runs, [&] {
                 if (excel)
                     bare_xlsx(handle, period, report, bare + suffix);
@@ -207,10 +210,10 @@ int main(int argc, char** argv) {
                     bare_csv(handle, period, bare + suffix);
             });
             std::printf(
-                "  %-12s %10.1f ms   bare loop %10.1f ms (%.2fx)   %6.1f MB peak heap (fresh "
-                "process)   %lld / %lld bytes\n",
-                excel ? "export_excel" : "export_csv", ms, bare_ms, ms / bare_ms, mb,
-                static_cast<long long>(QFileInfo(ours + suffix).size()),
+                "  %-12s %10.1f ms   bare loop %10.1f ms (%.2fx)   heap %.1f MB at its "
+                "peak (%.1f MB more than before the export)   %lld / %lld bytes\n",
+                excel ? "export_excel" : "export_csv", ms, bare_ms, ms / bare_ms, peak_mb,
+                growth_mb, static_cast<long long>(QFileInfo(ours + suffix).size()),
                 static_cast<long long>(QFileInfo(bare + suffix).size()));
         }
     }

@@ -7,11 +7,12 @@
 #include "reports/export_rows.h"
 #include "reports/output_file.h"
 
+#include <QDate>
 #include <QLocale>
+#include <QTime>
 
 #include <xlsxwriter.h>
 
-#include <array>
 #include <optional>
 
 namespace zembra::reports {

@@ -139,6 +139,20 @@ private slots:
         check_print_setup(sheet);
     }
 
+    // A cell holds at most 32767 characters: a longer description is cut with a mark that
+    // says so, and the rest of the workbook is written.
+    void a_description_longer_than_a_cell() {
+        f->movement(f->sahin, DEBIT, 100, "2024-03-05T10:00:00", QString(40000, QChar(u'ğ')));
+        const QString path = f->path("Uzun.xlsx");
+        export_excel(f->march(), f->settings, path);
+        const QJsonObject sheet = first_sheet(path);
+        const QString kept = value(sheet, 9, 2).toString();
+        QCOMPARE(kept.size(), 32767);
+        QVERIFY(kept.endsWith(QStringLiteral(" […kısaltıldı]")));
+        QVERIFY(kept.startsWith(QString(100, QChar(u'ğ'))));
+        QCOMPARE(value(sheet, 10, 0).toString(), QStringLiteral("Toplam"));
+    }
+
     void an_empty_statement_workbook() {
         const QString path = f->path("Bos.xlsx");
         export_excel(f->service->statement(f->other, "2024-01-01", "2024-01-31"), f->settings,
