@@ -3,43 +3,60 @@
 #include "reports/export_file.h"
 #include "reports/output_file.h"
 
+#include <cstdio>
+
 namespace zembra::reports {
 namespace {
 
 constexpr qsizetype FLUSH_BYTES = 1 << 20;
 
-bool needs_quotes(const QByteArray& field) {
-    for (const char c : field)
-        if (c == ';' || c == '"' || c == '\n' || c == '\r') return true;
+bool needs_quotes(QStringView field) {
+    for (const QChar c : field)
+        if (c == u';' || c == u'"' || c == u'\n' || c == u'\r') return true;
     return false;
 }
 
-void append_field(QByteArray& out, const QByteArray& field) {
+// Encodes straight into the buffer: a long export would otherwise make and drop a byte array
+// for every field.
+void append_utf8(QByteArray& out, QStringEncoder& encoder, QStringView text) {
+    const qsizetype at = out.size();
+    out.resize(at + text.size() * 3);
+    char* end = encoder.appendToBuffer(out.data() + at, text);
+    out.resize(end - out.constData());
+}
+
+void append_text(QByteArray& out, QStringEncoder& encoder, QStringView field) {
     if (!needs_quotes(field)) {
-        out += field;
+        append_utf8(out, encoder, field);
         return;
     }
     out += '"';
-    for (const char c : field) {
-        if (c == '"') out += '"';
-        out += c;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] != u'"') continue;
+        append_utf8(out, encoder, field.sliced(from, i + 1 - from));
+        out += '"';
+        from = i + 1;
     }
+    append_utf8(out, encoder, field.sliced(from));
     out += '"';
 }
 
-QByteArray field_text(const Cell& cell) {
+void append_field(QByteArray& out, QStringEncoder& encoder, const Cell& cell) {
     switch (cell.kind) {
         case Cell::Kind::Amount:
-            return csv_amount(cell.cents);
+            out += csv_amount(cell.cents);
+            return;
         case Cell::Kind::Date: {
-            QByteArray text = cell.text.toUtf8();
-            if (text.size() > 10 && text[10] == 'T') text[10] = ' ';
-            return text;
+            const qsizetype at = out.size();
+            append_text(out, encoder, cell.text);
+            if (out.size() > at + 10 && out[at + 10] == 'T') out[at + 10] = ' ';
+            return;
         }
         case Cell::Kind::Text:
             break;
     }
-    return cell.text.toUtf8();
+    append_text(out, encoder, cell.text);
 }
 
 template <class Rows>
@@ -53,16 +70,21 @@ void write_csv(const QString& path, const Rows& write_rows) {
 
 }  // namespace
 
-QByteArray csv_amount(qint64 cents) {
+void append_amount(QByteArray& out, qint64 cents) {
     // Unsigned, so that the most negative amount has a magnitude too.
     const quint64 magnitude =
         cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
-    QByteArray text = QByteArray::number(magnitude / 100);
-    text += ',';
-    const auto fraction = static_cast<int>(magnitude % 100);
-    text += char('0' + fraction / 10);
-    text += char('0' + fraction % 10);
-    return cents < 0 ? '-' + text : text;
+    char text[32];
+    const int size = std::snprintf(text, sizeof text, "%s%llu,%02llu", cents < 0 ? "-" : "",
+                                   static_cast<unsigned long long>(magnitude / 100),
+                                   static_cast<unsigned long long>(magnitude % 100));
+    out.append(text, size);
+}
+
+QByteArray csv_amount(qint64 cents) {
+    QByteArray text;
+    append_amount(text, cents);
+    return text;
 }
 
 CsvWriter::CsvWriter(const QString& path, const QString& shown_path)
@@ -76,7 +98,7 @@ CsvWriter::CsvWriter(const QString& path, const QString& shown_path)
 void CsvWriter::row(const ExportRow& cells) {
     for (size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) buffer_ += ';';
-        append_field(buffer_, field_text(cells[i]));
+        append_field(buffer_, encoder_, cells[i]);
     }
     buffer_ += "\r\n";
     if (buffer_.size() >= FLUSH_BYTES) flush();

@@ -1,4 +1,4 @@
-#include "reports/export.h"
+#include "reports/export_rows.h"
 
 namespace zembra::reports {
 namespace {
@@ -57,30 +57,47 @@ std::vector<ExportRow> export_rows(const Statement& statement, const Settings& s
     return rows;
 }
 
+std::vector<ExportRow> report_head_rows(const CompanyReport& report, const Settings& settings) {
+    return {
+        {typed(setting(settings, "company")), text(QStringLiteral("ZEMBRA"))},
+        {text(QStringLiteral("Genel Ciro ve Tahsilat Raporu")), Cell::date(report.start),
+         Cell::date(report.end)},
+        {text(QStringLiteral("Detay filtresi")), text(report.kind_filter),
+         text(QStringLiteral("Özet: tüm dönem işlemleri"))},
+        {text(QStringLiteral("Para birimi")), typed(setting(settings, "currency"))},
+        {text(QStringLiteral("Tarih / Saat")), text(QStringLiteral("Cari")),
+         text(QStringLiteral("İşlem")), text(QStringLiteral("Açıklama")),
+         text(QStringLiteral("Tutar"))},
+    };
+}
+
+void report_detail_row(const ReportRow& row, ExportRow& line) {
+    line.resize(5);
+    line[0] = Cell::date(row.occurred_at);
+    line[1] = typed(row.customer_title);
+    line[2] = text(row.kind);
+    line[3] = typed(row.description);
+    line[4] = Cell::amount(row.amount);
+}
+
+std::vector<ExportRow> report_summary_rows(const CompanyReport& report) {
+    std::vector<ExportRow> rows;
+    for (const auto& [title, amount] : report.summary)
+        rows.push_back({text(title), empty(), empty(), empty(), Cell::amount(amount)});
+    return rows;
+}
+
 void export_rows(const CompanyReport& report, const RowSource& rows, const Settings& settings,
                  const RowSink& sink) {
-    sink({typed(setting(settings, "company")), text(QStringLiteral("ZEMBRA"))});
-    sink({text(QStringLiteral("Genel Ciro ve Tahsilat Raporu")), Cell::date(report.start),
-          Cell::date(report.end)});
-    sink({text(QStringLiteral("Detay filtresi")), text(report.kind_filter),
-          text(QStringLiteral("Özet: tüm dönem işlemleri"))});
-    sink({text(QStringLiteral("Para birimi")), typed(setting(settings, "currency"))});
-    sink({text(QStringLiteral("Tarih / Saat")), text(QStringLiteral("Cari")),
-          text(QStringLiteral("İşlem")), text(QStringLiteral("Açıklama")),
-          text(QStringLiteral("Tutar"))});
+    for (const ExportRow& row : report_head_rows(report, settings)) sink(row);
     // One row for the whole stream, so that no list of cells is allocated per row.
-    ExportRow line(5);
+    ExportRow line;
     rows([&](const ReportRow& row) {
-        line[0] = Cell::date(row.occurred_at);
-        line[1] = typed(row.customer_title);
-        line[2] = text(row.kind);
-        line[3] = typed(row.description);
-        line[4] = Cell::amount(row.amount);
+        report_detail_row(row, line);
         sink(line);
         return true;
     });
-    for (const auto& [title, amount] : report.summary)
-        sink({text(title), empty(), empty(), empty(), Cell::amount(amount)});
+    for (const ExportRow& row : report_summary_rows(report)) sink(row);
 }
 
 }  // namespace zembra::reports

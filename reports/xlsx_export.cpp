@@ -4,22 +4,23 @@
 #include "core/error.h"
 #include "core/log.h"
 #include "reports/export_file.h"
+#include "reports/export_rows.h"
 #include "reports/output_file.h"
 
+#include <QDate>
 #include <QLocale>
+#include <QTime>
 
 #include <xlsxwriter.h>
 
-#include <array>
 #include <optional>
 
 namespace zembra::reports {
 namespace {
 
 constexpr lxw_row_t FIRST_DATA_ROW = HEADING_ROW + 1;
-// Rows after the detail rows: the statement's "Toplam" row, the general report's summary.
-constexpr qint64 STATEMENT_TAIL_ROWS = 1;
-constexpr qint64 REPORT_TAIL_ROWS = 5;
+// The statement's "Toplam" row after its movements.
+constexpr size_t STATEMENT_TAIL_ROWS = 1;
 constexpr uint8_t PAPER_A4 = 9;
 constexpr lxw_color_t HEADING_FILL = 0x245FA8;
 
@@ -98,19 +99,16 @@ public:
         worksheet_fit_to_pages(sheet_, 1, 0);
     }
 
-    lxw_row_t rows() const { return row_; }
-
     void row(const ExportRow& cells) {
         if (row_ >= xlsx::MAX_ROWS) throw UserError(too_many_rows());
         for (size_t i = 0; i < cells.size(); ++i) cell(static_cast<lxw_col_t>(i), cells[i]);
         ++row_;
     }
 
-    // The filter runs from the heading row to `last_row`, at least over the heading row.
-    void finish(lxw_row_t last_row) {
-        xlsx::check(worksheet_autofilter(sheet_, HEADING_ROW, 0,
-                                         std::max<lxw_row_t>(last_row, HEADING_ROW),
-                                         layout_.last_column));
+    // Puts the filter over the heading row and the rows written so far: the writer accepts no
+    // range that ends above the row it is on.
+    void filter_written_rows() {
+        xlsx::check(worksheet_autofilter(sheet_, HEADING_ROW, 0, row_ - 1, layout_.last_column));
     }
 
 private:
@@ -194,20 +192,29 @@ void write_workbook(const QString& path, const SheetLayout& layout, const Write&
 void export_excel(const Statement& statement, const Settings& settings, const QString& path) {
     const std::vector<ExportRow> rows = export_rows(statement, settings);
     write_workbook(path, STATEMENT_SHEET, [&](SheetWriter& sheet) {
-        for (const ExportRow& row : rows) sheet.row(row);
+        for (size_t i = 0; i + STATEMENT_TAIL_ROWS < rows.size(); ++i) sheet.row(rows[i]);
         // The "Toplam" row stays outside the filter.
-        sheet.finish(sheet.rows() - 1 - STATEMENT_TAIL_ROWS);
+        sheet.filter_written_rows();
+        for (size_t i = rows.size() - STATEMENT_TAIL_ROWS; i < rows.size(); ++i) sheet.row(rows[i]);
     });
 }
 
 void export_excel(const CompanyReport& report, const RowSource& rows, const Settings& settings,
                   const QString& path) {
-    const qint64 needed = FIRST_DATA_ROW + report.row_count + REPORT_TAIL_ROWS;
+    const std::vector<ExportRow> summary = report_summary_rows(report);
+    const qint64 needed = FIRST_DATA_ROW + report.row_count + qint64(summary.size());
     if (needed > qint64(xlsx::MAX_ROWS)) throw UserError(too_many_rows());
     write_workbook(path, REPORT_SHEET, [&](SheetWriter& sheet) {
-        export_rows(report, rows, settings, [&](const ExportRow& row) { sheet.row(row); });
+        for (const ExportRow& row : report_head_rows(report, settings)) sheet.row(row);
+        ExportRow line;
+        rows([&](const ReportRow& row) {
+            report_detail_row(row, line);
+            sheet.row(line);
+            return true;
+        });
         // The summary rows stay outside the filter.
-        sheet.finish(sheet.rows() - 1 - REPORT_TAIL_ROWS);
+        sheet.filter_written_rows();
+        for (const ExportRow& row : summary) sheet.row(row);
     });
 }
 
