@@ -1,5 +1,8 @@
 #include "bench/common.h"
 
+#include "core/service.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,9 +70,11 @@ QString working_copy(const QString& source, const QString& work) {
 
 size_t naive_company_read(Connection& c) {
     std::vector<Row> rows;
-    c.each_row(COLUMNS + QStringLiteral("JOIN customers c ON c.id=m.customer_id WHERE c.company_id=1 "
-                                        "AND m.deleted_at IS NULL ORDER BY m.customer_id, m.occurred_at, m.id"),
-               {}, [&](sqlite3_stmt* s) { rows.push_back(read_row(s)); });
+    c.each_row(
+        COLUMNS +
+            QStringLiteral("JOIN customers c ON c.id=m.customer_id WHERE c.company_id=1 "
+                           "AND m.deleted_at IS NULL ORDER BY m.customer_id, m.occurred_at, m.id"),
+        {}, [&](sqlite3_stmt* s) { rows.push_back(read_row(s)); });
     return rows.size();
 }
 
@@ -85,7 +90,9 @@ std::vector<Row> sorted_rows(Connection& c) {
     return rows;
 }
 
-size_t fastest_company_read(Connection& c) { return sorted_rows(c).size(); }
+size_t fastest_company_read(Connection& c) {
+    return sorted_rows(c).size();
+}
 
 size_t fastest_company_settle(Connection& c) {
     // The kinds differ in their UTF-8 length: "Borçlandır" 12, "Alacaklandır" 13,
@@ -108,6 +115,30 @@ size_t fastest_company_settle(Connection& c) {
         begin = end;
     }
     return open.size();
+}
+
+qint64 add_busy_customer(Database& db, int movements, const QString& description) {
+    return db.transaction([&](Connection& c) {
+        const qint64 id =
+            c.insert(QStringLiteral("INSERT INTO customers(code, title, created_at, "
+                                    "company_id) VALUES('BENCH-5000', "
+                                    "'BENCH EKSTRE 5000', '2021-12-01T09:00:00', 1)"));
+        const QDateTime first(QDate(2021, 12, 2), QTime(9, 0));
+        for (int i = 0; i < movements; ++i) {
+            const QString at = first.addSecs(qint64(i) * 31500).toString(Qt::ISODate);
+            c.exec(QStringLiteral("INSERT INTO movements(customer_id, occurred_at, kind, amount, "
+                                  "description, user_id, created_at) VALUES(?, ?, ?, ?, ?, 1, ?)"),
+                   {id, at,
+                    KINDS[i % 4 == 3   ? 2
+                          : i % 4 == 2 ? 3
+                                       : i % 2],
+                    qint64(1000 + i),
+                    description.isEmpty() ? description
+                                          : QStringLiteral("%1 %2").arg(description).arg(i + 1),
+                    at});
+        }
+        return id;
+    });
 }
 
 }  // namespace zembra::bench

@@ -33,4 +33,11 @@ size_t fastest_company_read(Connection& connection);
 // Returns the number of dated debits left open.
 size_t fastest_company_settle(Connection& connection);
 
+// A customer of company 1 with as many live movements as a busy account collects in five
+// years, each with `description` and its number when a description is given, so that a
+// statement has many pages. Returns its id.
+inline constexpr int BUSY_MOVEMENTS = 5000;
+qint64 add_busy_customer(Database& db, int movements = BUSY_MOVEMENTS,
+                         const QString& description = {});
+
 }  // namespace zembra::bench

@@ -28,9 +28,6 @@ using namespace zembra::bench;
 
 namespace {
 
-const QString BUSY_TITLE = QStringLiteral("BENCH EKSTRE 5000");
-constexpr int BUSY_MOVEMENTS = 5000;
-
 // --- the overview: every live movement of the company ------------------------------------
 
 // --- statement and report: whole movement rows -------------------------------------------
@@ -75,28 +72,6 @@ const QString PERIOD_TOTALS_SQL = QStringLiteral(
     "SELECT m.kind, SUM(m.amount), COUNT(*) FROM movements m JOIN customers c "
     "ON c.id=m.customer_id WHERE c.company_id=? AND m.deleted_at IS NULL AND m.occurred_at >= ? "
     "AND m.occurred_at < ? GROUP BY m.kind");
-
-// A customer with exactly BUSY_MOVEMENTS live movements spread over five years.
-qint64 add_busy_customer(Database& db) {
-    return db.transaction([&](Connection& c) {
-        const qint64 id = c.insert(QStringLiteral("INSERT INTO customers(code, title, created_at, "
-                                                  "company_id) VALUES('BENCH-5000', ?, "
-                                                  "'2021-12-01T09:00:00', 1)"),
-                                   {BUSY_TITLE});
-        const QDateTime first(QDate(2021, 12, 2), QTime(9, 0));
-        for (int i = 0; i < BUSY_MOVEMENTS; ++i) {
-            const QString at = first.addSecs(qint64(i) * 31500).toString(Qt::ISODate);
-            c.exec(QStringLiteral("INSERT INTO movements(customer_id, occurred_at, kind, amount, "
-                                  "user_id, created_at) VALUES(?, ?, ?, ?, 1, ?)"),
-                   {id, at,
-                    KINDS[i % 4 == 3   ? 2
-                          : i % 4 == 2 ? 3
-                                       : i % 2],
-                    qint64(1000 + i), at});
-        }
-        return id;
-    });
-}
 
 }  // namespace
 

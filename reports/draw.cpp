@@ -63,13 +63,13 @@ Qt::Alignment alignment(const Column& column) {
     return column.numeric ? Qt::AlignRight : Qt::AlignLeft;
 }
 
-// An amount shrinks in quarter points until it fits its column, down to 6 points.
-QFont number_font(const QString& text, qreal width) {
-    QFont font = paper_font();
-    while (font.pointSizeF() > SMALLEST_NUMBER_SIZE &&
-           point_metrics(font).horizontalAdvance(text) > width)
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-    return font;
+// An amount shrinks in quarter points until it fits its column, down to 6 points. Unhinted
+// widths grow in proportion to the size, so one measurement at the base size serves every step.
+QFont number_font(const QString& text, qreal width, const QFontMetricsF& base) {
+    const qreal base_width = base.horizontalAdvance(text);
+    qreal size = BASE_SIZE;
+    while (size > SMALLEST_NUMBER_SIZE && base_width * size / BASE_SIZE > width) size -= 0.25;
+    return paper_font(size);
 }
 
 }  // namespace
@@ -92,7 +92,8 @@ void draw_page_top(Canvas& canvas, const Frame& frame, int page, const QImage& l
             column.heading, paper_font(BASE_SIZE, true), alignment(column), TEXT);
 }
 
-void draw_piece(Canvas& canvas, const Frame& frame, const Piece& piece, const Cells& cells) {
+void draw_piece(Canvas& canvas, const Frame& frame, const Piece& piece, const Cells& cells,
+                const QFontMetricsF& base) {
     if (piece.row % 2 == 0)
         canvas.fill({MARGIN, piece.top, frame.page.content_width(), piece.height()}, SHADE);
     for (size_t c = 0; c < frame.columns.size() && c < cells.size(); ++c) {
@@ -102,7 +103,7 @@ void draw_piece(Canvas& canvas, const Frame& frame, const Piece& piece, const Ce
                                       : cells[c].mid(piece.first_line, piece.lines);
         if (shown.isEmpty()) continue;
         const qreal width = column.width - 2 * CELL_INSET;
-        const QFont font = column.numeric ? number_font(shown.first(), width) : paper_font();
+        const QFont font = column.numeric ? number_font(shown.first(), width, base) : paper_font();
         for (qsizetype i = 0; i < shown.size(); ++i)
             canvas.text({column.x + CELL_INSET, piece.top + 6 + qreal(i) * LINE, width, LINE},
                         shown[i], font, alignment(column), TEXT);

@@ -13,7 +13,9 @@ namespace zembra::reports {
 // The page's header (the full one on the first page, the short one after) and the table
 // header bar.
 void draw_page_top(Canvas& canvas, const Frame& frame, int page, const QImage& logo);
-void draw_piece(Canvas& canvas, const Frame& frame, const Piece& piece, const Cells& cells);
+// `base` measures the paper's base font in points.
+void draw_piece(Canvas& canvas, const Frame& frame, const Piece& piece, const Cells& cells,
+                const QFontMetricsF& base);
 void draw_summary(Canvas& canvas, const Frame& frame, qreal top);
 void draw_footer(Canvas& canvas, const Frame& frame, int page, int page_count);
 

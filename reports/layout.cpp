@@ -147,17 +147,27 @@ int line_count(const Cells& cells) {
 }
 
 CellMaker::CellMaker(const Frame& frame, const Settings& settings)
-    : currency_(currency(settings)), metrics_(point_metrics(paper_font())) {
-    for (const Column& column : frame.columns) widths_.push_back(column.width - 2 * CELL_INSET);
+    : currency_(currency(settings)), widths_(point_metrics(paper_font())) {
+    for (const Column& column : frame.columns)
+        column_widths_.push_back(column.width - 2 * CELL_INSET);
 }
 
 QStringList CellMaker::wrapped(const QString& text, size_t column) const {
-    return wrap(text, widths_.at(column), metrics_);
+    return wrap(text, column_widths_.at(column), widths_);
+}
+
+QStringList CellMaker::remembered(const QString& text, size_t column) const {
+    constexpr qsizetype MOST_REMEMBERED = 4096;
+    if (remembered_.size() <= column) remembered_.resize(column + 1);
+    QHash<QString, QStringList>& lines = remembered_[column];
+    if (const auto known = lines.constFind(text); known != lines.constEnd()) return *known;
+    if (lines.size() >= MOST_REMEMBERED) lines.clear();
+    return *lines.insert(text, wrapped(text, column));
 }
 
 Cells CellMaker::statement_row(const Record& row) const {
     return {{row.text(QStringLiteral("occurred_at")).left(10)},
-            wrapped(row.text(QStringLiteral("kind")), 1),
+            remembered(row.text(QStringLiteral("kind")), 1),
             wrapped(row.text(QStringLiteral("description")), 2),
             {money(row.integer(QStringLiteral("debit")), currency_)},
             {money(row.integer(QStringLiteral("credit")), currency_)},
@@ -166,8 +176,8 @@ Cells CellMaker::statement_row(const Record& row) const {
 
 Cells CellMaker::report_row(const ReportRow& row) const {
     return {wrapped(QString(row.occurred_at).replace(QLatin1Char('T'), QLatin1Char(' ')), 0),
-            wrapped(row.customer_title, 1),
-            wrapped(row.kind, 2),
+            remembered(row.customer_title, 1),
+            remembered(row.kind, 2),
             wrapped(row.description, 3),
             {money(row.amount, currency_)}};
 }

@@ -5,8 +5,10 @@
 
 #include "core/report_rows.h"
 #include "core/service.h"
+#include "reports/wrap.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -81,9 +83,13 @@ class CellMaker {
 
   private:
     QStringList wrapped(const QString& text, size_t column) const;
-    std::vector<qreal> widths_;
+    // Customer titles and kinds repeat from row to row of a general report; their lines are
+    // kept for a while instead of measured again.
+    QStringList remembered(const QString& text, size_t column) const;
+    std::vector<qreal> column_widths_;
+    mutable std::vector<QHash<QString, QStringList>> remembered_;
     QString currency_;
-    QFontMetricsF metrics_;
+    mutable WordWidths widths_;
 };
 
 }  // namespace zembra::reports

@@ -3,6 +3,7 @@
 #include "reports/output_file.h"
 #include "reports/pagination.h"
 #include "reports/reports.h"
+#include "reports/wrap.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -97,6 +98,7 @@ void Paper::print(QPagedPaintDevice& device, PageRange pages, const Progress& pr
         throw UserError(QStringLiteral("Seçilen sayfa aralığında yazdırılacak sayfa yok."));
 
     const QImage logo = first == 0 ? load_logo(frame.logo) : QImage();
+    const QFontMetricsF base = point_metrics(paper_font());
     Canvas canvas(device, frame.page);
     int current = first;
     tell(progress, 0, last - first + 1);
@@ -119,7 +121,7 @@ void Paper::print(QPagedPaintDevice& device, PageRange pages, const Progress& pr
             const int from = row == start.row ? start.line : 0;
             pager.place(row, line_count(cells), from, [&](const Piece& piece) {
                 while (in_range && piece.page > current) in_range = advance();
-                if (in_range) draw_piece(canvas, frame, piece, cells);
+                if (in_range) draw_piece(canvas, frame, piece, cells, base);
             });
             return in_range;
         });

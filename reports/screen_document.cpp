@@ -131,7 +131,7 @@ std::unique_ptr<QTextDocument> document(const Statement& statement, const Settin
     }
     const Html parts(statement, settings);
     html += parts.heading() + parts.rows(max_rows) + parts.totals();
-    result->setHtml(html);
+    result->setHtml(QStringLiteral("<html><body>") + html + QStringLiteral("</body></html>"));
     return result;
 }
 

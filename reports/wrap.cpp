@@ -22,25 +22,30 @@ qsizetype fitting_prefix(const QString& word, qreal width, const QFontMetricsF& 
     return low;
 }
 
-void fill_paragraph(const QString& paragraph, qreal width, const QFontMetricsF& metrics,
-                    QStringList& lines) {
+void fill_paragraph(const QString& paragraph, qreal width, WordWidths& widths, QStringList& lines) {
+    const QStringList words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QString line;
-    for (QString word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    qreal line_width = 0;
+    for (QString word : words) {
+        qreal word_width = widths.word(word);
         if (!line.isEmpty()) {
-            const QString longer = line + QLatin1Char(' ') + word;
-            if (metrics.horizontalAdvance(longer) <= width) {
-                line = longer;
+            const qreal longer = line_width + widths.space() + word_width;
+            if (longer <= width) {
+                line += QLatin1Char(' ') + word;
+                line_width = longer;
                 continue;
             }
             lines.append(line);
             line.clear();
         }
-        while (metrics.horizontalAdvance(word) > width && word.size() > 1) {
-            const qsizetype cut = fitting_prefix(word, width, metrics);
+        while (word_width > width && word.size() > 1) {
+            const qsizetype cut = fitting_prefix(word, width, widths.metrics());
             lines.append(word.left(cut));
             word = word.mid(cut);
+            word_width = widths.word(word);
         }
         line = word;
+        line_width = word_width;
     }
     lines.append(line);
 }
@@ -63,12 +68,30 @@ QFontMetricsF point_metrics(const QFont& font) {
     return QFontMetricsF(font, &image);
 }
 
-QStringList wrap(const QString& text, qreal width, const QFontMetricsF& metrics) {
+WordWidths::WordWidths(const QFontMetricsF& metrics)
+    : metrics_(metrics), space_(metrics.horizontalAdvance(QLatin1Char(' '))) {}
+
+qreal WordWidths::word(const QString& word) {
+    // Long fragments of a cut word are seldom seen twice.
+    constexpr qsizetype LONGEST_REMEMBERED = 40;
+    constexpr qsizetype MOST_REMEMBERED = 20000;
+    if (word.size() > LONGEST_REMEMBERED) return metrics_.horizontalAdvance(word);
+    if (const auto known = known_.constFind(word); known != known_.constEnd()) return *known;
+    if (known_.size() >= MOST_REMEMBERED) known_.clear();
+    return *known_.insert(word, metrics_.horizontalAdvance(word));
+}
+
+QStringList wrap(const QString& text, qreal width, WordWidths& widths) {
     static const QRegularExpression BREAKS(QStringLiteral("\r\n|\r|\n"));
     QStringList lines;
     for (const QString& paragraph : text.split(BREAKS))
-        fill_paragraph(paragraph, width, metrics, lines);
+        fill_paragraph(paragraph, width, widths, lines);
     return lines;
+}
+
+QStringList wrap(const QString& text, qreal width, const QFontMetricsF& metrics) {
+    WordWidths widths(metrics);
+    return wrap(text, width, widths);
 }
 
 QStringList wrap(const QString& text, qreal width) {

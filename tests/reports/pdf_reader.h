@@ -82,11 +82,11 @@ inline std::vector<WordBox> pdf_words(const QString& path) {
     return words;
 }
 
-// Renders one page to `png_base`-N.png (or similar, as pdftoppm numbers it); true on success.
+// Renders one page to `png_base` + ".png"; true on success.
 inline bool render_page(const QString& path, int page, int dpi, const QString& png_base) {
     QProcess process;
-    process.start("pdftoppm", {"-r", QString::number(dpi), "-png", "-f", QString::number(page),
-                               "-l", QString::number(page), path, png_base});
+    process.start("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", "-f",
+                               QString::number(page), "-l", QString::number(page), path, png_base});
     return process.waitForFinished(120000) && process.exitCode() == 0;
 }
 

@@ -192,6 +192,28 @@ class TestPaper : public QObject {
                                QRegularExpression::escape(money(statement.balance)))));
     }
 
+    void rendered_page_shows_bars_and_shades() {
+        const QString path = pdf("resim.pdf");
+        export_pdf(statement_with(300,
+                                  [](int i) {
+                                      return QStringLiteral("Satır %1 ").arg(i) +
+                                             QStringLiteral("mal teslimi ").repeated(i % 5 * 2);
+                                  }),
+                   paper_settings(), path);
+        // Kept beside the test, to be looked at.
+        const QString base = QCoreApplication::applicationDirPath() + "/statement-page";
+        QVERIFY(render_page(path, 1, 60, base));
+        const QImage page(base + ".png");
+        QVERIFY(!page.isNull());
+        const auto colour = [&](double x, double y) {
+            return page.pixelColor(int(x * 60 / 72), int(y * 60 / 72)).name();
+        };
+        QCOMPARE(colour(300, 214), QString("#edf3fc"));  // the table header bar
+        QCOMPARE(colour(300, 229), QString("#f4f7fa"));  // the first row, shaded
+        QCOMPARE(colour(300, 253), QString("#ffffff"));  // the second, on white
+        QCOMPARE(colour(20, 229), QString("#ffffff"));   // nothing in the margin
+    }
+
     void row_taller_than_a_page_continues_with_a_mark() {
         const QString path = pdf("devam.pdf");
         QStringList words;

@@ -7,6 +7,7 @@
 #include "ui/typography.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextTable>
@@ -72,6 +73,10 @@ class TestScreenDocument : public QObject {
         QCOMPARE(cell_text(rows, 2, 2), QString("ilk satır\nikinci satır"));
         QCOMPARE(cell_text(rows, 2, 4), QString("100,01 TL"));
         QCOMPARE(cell_text(rows, 2, 5), QString("1.234,55 TL"));
+        // The body's style reaches the cells: the paper's font, not the default one.
+        const QTextCharFormat cell = rows->cellAt(1, 0).firstCursorPosition().charFormat();
+        QCOMPARE(cell.font().family(), QString("Liberation Sans"));
+        QCOMPARE(cell.font().pointSizeF(), 9.0);
         QCOMPARE(rows->cellAt(1, 0).format().background().color(), QColor("#f4f7fa"));
         QCOMPARE(rows->cellAt(2, 0).format().background().color(), QColor("#ffffff"));
 
@@ -117,6 +122,26 @@ class TestScreenDocument : public QObject {
         QCOMPARE(tables_of(*document).first()->rows(), 1 + SCREEN_ROWS);
         QVERIFY(document->toPlainText().contains(
             "Ekranda ilk 5.000 hareket gösteriliyor (toplam 5.001)."));
+    }
+
+    void draws_on_a_page_width() {
+        const auto document =
+            reports::document(statement_with(6,
+                                             [](int i) {
+                                                 return i == 2 ? QString("ilk satır\nikinci satır")
+                                                               : QString("Fatura %1").arg(i);
+                                             }),
+                              paper_settings());
+        document->setTextWidth(900);
+        QImage picture(900, int(document->size().height()), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            document->drawContents(&painter);
+        }
+        // Kept beside the test, to be looked at.
+        QVERIFY(picture.save(QCoreApplication::applicationDirPath() + "/screen-statement.png"));
+        QVERIFY(document->size().height() > 300);
     }
 
     void logo_when_it_loads() {
