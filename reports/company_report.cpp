@@ -13,6 +13,7 @@
 
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLocale>
 #include <QPrinter>
 #include <QTableView>
@@ -65,6 +66,9 @@ CompanyReportDialog::CompanyReportDialog(QWidget* parent, Service& service)
                           QStringLiteral("Tutar")});
     table_->setObjectName(QStringLiteral("report_table"));
     enable_sorting(table_, 0, true);
+    // The description takes the room that is left, not the amount at the end.
+    table_->horizontalHeader()->setStretchLastSection(false);
+    table_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     layout->addWidget(table_, 1);
     cap_note_ = label(QString(), QStringLiteral("subheading"));
     cap_note_->setWordWrap(true);

@@ -42,6 +42,7 @@ QWidget* MainWindow::build_reports() {
                          },
                          true),
                      0, Qt::AlignLeft);
+    inner->addSpacing(14);
 
     inner->addWidget(
         label(QStringLiteral("Genel Ciro ve Tahsilat Raporu"), QStringLiteral("section")));
@@ -56,6 +57,7 @@ QWidget* MainWindow::build_reports() {
                          },
                          true),
                      0, Qt::AlignLeft);
+    inner->addSpacing(14);
 
     inner->addWidget(label(QStringLiteral("Hesap okuma rehberi"), QStringLiteral("section")));
     inner->addWidget(subheading(
