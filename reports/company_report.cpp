@@ -44,13 +44,14 @@ TableRow table_row(const ReportRow& row, const QString& currency) {
 }  // namespace
 
 CompanyReportDialog::CompanyReportDialog(QWidget* parent, Service& service)
-    : QDialog(parent), s_(service),
+    : QDialog(parent),
+      s_(service),
       currency_(service.settings().value(QStringLiteral("currency"))) {
     setWindowTitle(QStringLiteral("Genel Ciro ve Tahsilat Raporu • ZEMBRA"));
     resize(1160, 760);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label(QStringLiteral("Genel Ciro ve Tahsilat Raporu"),
-                            QStringLiteral("heading")));
+    layout->addWidget(
+        label(QStringLiteral("Genel Ciro ve Tahsilat Raporu"), QStringLiteral("heading")));
     auto* explanation = label(
         QStringLiteral("Borçlandırılan: müşterilere yazılan işlem hacmi. Tahsilat: alınan ödeme. "
                        "Özet tüm dönem işlemlerini kapsar; işlem türü filtresi yalnız detayları "
@@ -61,9 +62,9 @@ CompanyReportDialog::CompanyReportDialog(QWidget* parent, Service& service)
     layout->addWidget(build_bar());
     summary_ = label(QString(), QStringLiteral("section"));
     layout->addWidget(summary_);
-    table_ = keyed_table({QStringLiteral("Tarih / Saat"), QStringLiteral("Cari"),
-                          QStringLiteral("İşlem"), QStringLiteral("Açıklama"),
-                          QStringLiteral("Tutar")});
+    table_ =
+        keyed_table({QStringLiteral("Tarih / Saat"), QStringLiteral("Cari"),
+                     QStringLiteral("İşlem"), QStringLiteral("Açıklama"), QStringLiteral("Tutar")});
     table_->setObjectName(QStringLiteral("report_table"));
     enable_sorting(table_, 0, true);
     // The description takes the room that is left, not the amount at the end.
@@ -151,8 +152,7 @@ void CompanyReportDialog::show_summary(const CompanyReport& report) {
     for (const auto& [title, amount] : report.summary)
         pairs << title + QStringLiteral(": ") + money(amount, currency_);
     QStringList lines;
-    for (qsizetype i = 0; i < pairs.size(); i += 2)
-        lines << pairs.mid(i, 2).join(SEPARATOR);
+    for (qsizetype i = 0; i < pairs.size(); i += 2) lines << pairs.mid(i, 2).join(SEPARATOR);
     summary_->setText(lines.join(u'\n'));
 }
 
@@ -180,10 +180,10 @@ void CompanyReportDialog::fill_detail(const CompanyReport& report) {
     }
     const QLocale locale;
     cap_note_->setVisible(report.row_count > reports::SCREEN_ROWS);
-    cap_note_->setText(QStringLiteral("Ekranda en yeni %1 hareket gösteriliyor; PDF, Excel, CSV "
-                                      "ve yazdırma dönemin tüm %2 hareketini içerir.")
-                           .arg(locale.toString(reports::SCREEN_ROWS),
-                                locale.toString(report.row_count)));
+    cap_note_->setText(
+        QStringLiteral("Ekranda en yeni %1 hareket gösteriliyor; PDF, Excel, CSV "
+                       "ve yazdırma dönemin tüm %2 hareketini içerir.")
+            .arg(locale.toString(reports::SCREEN_ROWS), locale.toString(report.row_count)));
     count_->setText(QStringLiteral("%1 — %2 | Detay filtresi: %3 | %4 hareket")
                         .arg(report.start, report.end, report.kind_filter)
                         .arg(report.row_count));
@@ -222,8 +222,7 @@ void CompanyReportDialog::print_preview() {
     const Settings settings = s_.settings();
     const std::unique_ptr<QPrinter> printer = reports::printer(settings);
     const auto paper = reports::lay_out(this, [&](const reports::Progress& progress) {
-        return std::make_unique<reports::Paper>(report, s_.report_rows(report), settings,
-                                                progress);
+        return std::make_unique<reports::Paper>(report, s_.report_rows(report), settings, progress);
     });
     if (!paper || !reports::pages_agreed(this, paper->page_count())) return;
     reports::preview(this, *paper, *printer);
@@ -234,8 +233,7 @@ void CompanyReportDialog::print_now() {
     const Settings settings = s_.settings();
     const std::unique_ptr<QPrinter> printer = reports::printer(settings);
     const auto paper = reports::lay_out(this, [&](const reports::Progress& progress) {
-        return std::make_unique<reports::Paper>(report, s_.report_rows(report), settings,
-                                                progress);
+        return std::make_unique<reports::Paper>(report, s_.report_rows(report), settings, progress);
     });
     if (paper) reports::print(this, *paper, *printer);
 }

@@ -89,10 +89,9 @@ bool pages_agreed(QWidget* parent, int pages, int limit) {
 void preview(QWidget* parent, const Paper& paper, QPrinter& printer, std::optional<QSize> size) {
     QPrintPreviewDialog dialog(&printer, parent);
     if (size) dialog.resize(*size);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&paper, &dialog](QPrinter* device) {
-                         guarded(&dialog, [&] { paper.print(*device); });
-                     });
+    QObject::connect(
+        &dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+        [&paper, &dialog](QPrinter* device) { guarded(&dialog, [&] { paper.print(*device); }); });
     modal::exec(dialog);
 }
 
@@ -100,8 +99,9 @@ PageRange chosen_pages(const QPrinter& printer, int pages) {
     if (printer.printRange() != QPrinter::PageRange) return {1, pages};
     const QList<QPageRanges::Range> ranges = printer.pageRanges().toRangeList();
     if (ranges.size() > 1)
-        throw UserError(QStringLiteral("Tek seferde yalnız bir sayfa aralığı yazdırılabilir "
-                                       "(örneğin 2-5)."));
+        throw UserError(
+            QStringLiteral("Tek seferde yalnız bir sayfa aralığı yazdırılabilir "
+                           "(örneğin 2-5)."));
     const int first = ranges.isEmpty() ? printer.fromPage() : ranges.first().from;
     const int last = ranges.isEmpty() ? printer.toPage() : ranges.first().to;
     if (first < 1) return {1, pages};

@@ -33,7 +33,7 @@ void confirm_saved(QWidget* parent, const QString& heading, const QString& path)
 // A window that shows how far a long layout or drawing has come and keeps the program
 // painting while it runs; its cancel button makes `progress` answer false.
 class ProgressWindow {
-public:
+  public:
     ProgressWindow(QWidget* parent, const QString& caption);
     ~ProgressWindow();
     ProgressWindow(const ProgressWindow&) = delete;
@@ -41,7 +41,7 @@ public:
 
     Progress progress();
 
-private:
+  private:
     struct Window;
     std::unique_ptr<Window> window_;
 };

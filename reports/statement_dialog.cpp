@@ -18,7 +18,8 @@
 namespace zembra {
 namespace {
 
-const QString NO_CUSTOMERS = QStringLiteral("Henüz cari yok. Cariler ekranından bir kayıt ekleyin.");
+const QString NO_CUSTOMERS =
+    QStringLiteral("Henüz cari yok. Cariler ekranından bir kayıt ekleyin.");
 
 }  // namespace
 

@@ -48,8 +48,8 @@ enum class Kind { Information, Warning, Critical, Question, Dialog, File };
 struct Shown {
     Kind kind;
     QString title;
-    QString text;    // a box's text; a file dialog's proposed path or folder
-    QString filter;  // a file dialog's file types
+    QString text;         // a box's text; a file dialog's proposed path or folder
+    QString filter;       // a file dialog's file types
     QString suffix = {};  // a save dialog's default suffix
     bool operator==(const Shown&) const = default;
 };

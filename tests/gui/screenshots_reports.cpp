@@ -34,7 +34,8 @@ void add_ledger(Service& s) {
                         std::nullopt, std::nullopt, true);
     };
     move(yildiz, "Borçlandır", 1250000, "2024-02-01T10:00:00", QStringLiteral("Çimento, 50 torba"));
-    move(yildiz, "Borçlandır", 845050, "2024-03-02T09:15:00", QStringLiteral("Seramik yapıştırıcı"));
+    move(yildiz, "Borçlandır", 845050, "2024-03-02T09:15:00",
+         QStringLiteral("Seramik yapıştırıcı"));
     move(yildiz, "Tahsilat", 250000, "2024-03-05T16:40:00", QStringLiteral("Nakit tahsilat"));
     move(yildiz, "Alacaklandır", 42000, "2024-03-07T11:00:00", QStringLiteral("İade: 3 torba"));
     move(yildiz, "Tahsilat", 500000, "2024-03-12T14:20:00", QStringLiteral("Havale — Ziraat"));

@@ -25,7 +25,8 @@ using namespace ledger_gui;
 
 namespace {
 
-const QString NO_CUSTOMERS = QStringLiteral("Henüz cari yok. Cariler ekranından bir kayıt ekleyin.");
+const QString NO_CUSTOMERS =
+    QStringLiteral("Henüz cari yok. Cariler ekranından bir kayıt ekleyin.");
 const QString ADD_FIRST = QStringLiteral("Rapor için önce bir cari ekleyin.");
 const QString FAILED = QStringLiteral("İşlem tamamlanamadı");
 
@@ -53,12 +54,13 @@ QStringList texts_of(const QList<modal::Shown>& shown) {
 // "Satır 1", "Satır 2" … in time order; written at once, as an import would.
 void add_many(Shop& shop, qint64 customer_id, int count, const QString& kind = "Borçlandır") {
     shop.db->transaction([&](Connection& c) {
-        c.exec("INSERT INTO movements(customer_id, occurred_at, kind, amount, description, user_id, "
-               "created_at) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-               "WHERE i < ?) SELECT ?, printf('2024-03-02T%02d:%02d:%02d', i / 3600, "
-               "(i / 60) % 60, i % 60), ?, 100 + i, 'Satır ' || i, "
-               "(SELECT MIN(id) FROM users), '2024-03-02T00:00:00' FROM n",
-               {count, customer_id, kind});
+        c.exec(
+            "INSERT INTO movements(customer_id, occurred_at, kind, amount, description, user_id, "
+            "created_at) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+            "WHERE i < ?) SELECT ?, printf('2024-03-02T%02d:%02d:%02d', i / 3600, "
+            "(i / 60) % 60, i % 60), ?, 100 + i, 'Satır ' || i, "
+            "(SELECT MIN(id) FROM users), '2024-03-02T00:00:00' FROM n",
+            {count, customer_id, kind});
     });
 }
 
@@ -122,8 +124,8 @@ class ReportDialogsTest : public QObject {
             chosen = dialog.findChild<QComboBox*>("statement_customer")->currentText();
         });
         QVERIFY(click(window, "Ekstre oluştur"));
-        QCOMPARE(chosen, QStringLiteral("AHMET · ") +
-                             shop.service->customer(shop.ahmet).text("code"));
+        QCOMPARE(chosen,
+                 QStringLiteral("AHMET · ") + shop.service->customer(shop.ahmet).text("code"));
         modal::set_next_answer(QMessageBox::Cancel);
         QVERIFY(click(window, "Genel raporu aç"));
         const QList<modal::Shown> shown = modal::take_shown();
@@ -159,8 +161,8 @@ class ReportDialogsTest : public QObject {
         QCOMPARE(viewer_text(dialog), NO_CUSTOMERS);
         QVERIFY(click(dialog, caption));
         // The refusal comes before any file or print dialog.
-        QCOMPARE(modal::take_shown(), (QList{modal::Shown{modal::Kind::Warning, FAILED, ADD_FIRST,
-                                                           QString()}}));
+        QCOMPARE(modal::take_shown(),
+                 (QList{modal::Shown{modal::Kind::Warning, FAILED, ADD_FIRST, QString()}}));
     }
 
     // --- saving ---------------------------------------------------------------------------
@@ -170,10 +172,22 @@ class ReportDialogsTest : public QObject {
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
-        QTest::newRow("pdf") << "PDF oluştur" << "pdf" << "ekstre" << "ekstre.pdf";
-        QTest::newRow("pdf in capitals") << "PDF oluştur" << "pdf" << "EKSTRE.PDF" << "EKSTRE.PDF";
-        QTest::newRow("xlsx") << "Excel" << "xlsx" << "mart" << "mart.xlsx";
-        QTest::newRow("csv") << "CSV" << "csv" << "mart.txt" << "mart.txt.csv";
+        QTest::newRow("pdf") << "PDF oluştur"
+                             << "pdf"
+                             << "ekstre"
+                             << "ekstre.pdf";
+        QTest::newRow("pdf in capitals") << "PDF oluştur"
+                                         << "pdf"
+                                         << "EKSTRE.PDF"
+                                         << "EKSTRE.PDF";
+        QTest::newRow("xlsx") << "Excel"
+                              << "xlsx"
+                              << "mart"
+                              << "mart.xlsx";
+        QTest::newRow("csv") << "CSV"
+                             << "csv"
+                             << "mart.txt"
+                             << "mart.txt.csv";
     }
     void a_name_without_extension_gets_it_and_the_full_path_is_confirmed() {
         QFETCH(QString, caption);
@@ -343,9 +357,11 @@ class ReportDialogsTest : public QObject {
         QVERIFY(descriptions.contains("Satır 4"));
         QVERIFY(descriptions.contains("Geri ödeme"));
         QVERIFY(label_starting(dialog, "Ekranda en yeni")->isVisibleTo(&dialog));
-        QVERIFY(label_starting(dialog, "Ekranda en yeni")->text().contains(QLocale().toString(total)));
-        QVERIFY(dialog.findChild<QLabel*>("report_count")->text().endsWith(
-            QStringLiteral("| %1 hareket").arg(total)));
+        QVERIFY(
+            label_starting(dialog, "Ekranda en yeni")->text().contains(QLocale().toString(total)));
+        QVERIFY(dialog.findChild<QLabel*>("report_count")
+                    ->text()
+                    .endsWith(QStringLiteral("| %1 hareket").arg(total)));
         dialog.findChild<QComboBox*>("report_kind")->setCurrentText("Ödeme");
         QCOMPARE(table.model()->rowCount(), 1);
         QVERIFY(!label_starting(dialog, "Ekranda en yeni")->isVisibleTo(&dialog));
@@ -372,11 +388,13 @@ class ReportDialogsTest : public QObject {
         QTextDocument* document = dialog.findChild<QTextBrowser*>("statement_viewer")->document();
         int most = 0;
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-            if (auto* table = qobject_cast<QTextTable*>(document->objectForFormat(block.blockFormat()));
+            if (auto* table =
+                    qobject_cast<QTextTable*>(document->objectForFormat(block.blockFormat()));
                 table)
                 most = std::max(most, table->rows());
         for (QTextFrame* frame : document->rootFrame()->childFrames())
-            if (auto* table = qobject_cast<QTextTable*>(frame)) most = std::max(most, table->rows());
+            if (auto* table = qobject_cast<QTextTable*>(frame))
+                most = std::max(most, table->rows());
         QVERIFY(most > 100);
         QVERIFY(most <= reports::SCREEN_ROWS + 1);
     }
@@ -476,7 +494,8 @@ class ReportDialogsTest : public QObject {
         QProcess info;
         info.start("pdfinfo", {pdf});
         QVERIFY(info.waitForFinished());
-        QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+2\\n")));
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression("Pages:\\s+2\\n")));
     }
 };
 

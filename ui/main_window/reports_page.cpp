@@ -46,9 +46,10 @@ QWidget* MainWindow::build_reports() {
 
     inner->addWidget(
         label(QStringLiteral("Genel Ciro ve Tahsilat Raporu"), QStringLiteral("section")));
-    inner->addWidget(subheading({QStringLiteral("Tüm cariler için dönem işlem hacmi, tahsilat ve "
-                                                "net fark. Borçlandırılan hacim ile tahsilat ayrı "
-                                                "gösterilir.")}));
+    inner->addWidget(
+        subheading({QStringLiteral("Tüm cariler için dönem işlem hacmi, tahsilat ve "
+                                   "net fark. Borçlandırılan hacim ile tahsilat ayrı "
+                                   "gösterilir.")}));
     inner->addWidget(button(
                          QStringLiteral("Genel raporu aç"),
                          [this] {
