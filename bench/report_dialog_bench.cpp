@@ -12,11 +12,13 @@
 #include "core/clock.h"
 #include "core/service.h"
 #include "reports/company_report.h"
+#include "reports/reports.h"
 #include "reports/statement_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -72,12 +74,17 @@ int main(int argc, char** argv) {
     const double open_ms = best_ms(runs, [&] {
         dialog.reset();
         dialog = std::make_unique<CompanyReportDialog>(nullptr, service);
+        dialog->findChild<QComboBox*>(QStringLiteral("report_period"))
+            ->setCurrentText(QStringLiteral("Bu yıl"));
     });
     ratio("open the general report (Bu yıl)", open_ms, "company_report + row stream",
           best_ms(runs, [&] { bare_report(service, QStringLiteral("Tümü")); }));
     dialog.reset();
-    const double open_mb = anonymous_growth_mb(
-        [&] { dialog = std::make_unique<CompanyReportDialog>(nullptr, service); });
+    const double open_mb = anonymous_growth_mb([&] {
+        dialog = std::make_unique<CompanyReportDialog>(nullptr, service);
+        dialog->findChild<QComboBox*>(QStringLiteral("report_period"))
+            ->setCurrentText(QStringLiteral("Bu yıl"));
+    });
     std::printf("%-42s %9.1f MB more memory while open\n", "general report dialog (Bu yıl)",
                 open_mb);
 
@@ -86,6 +93,8 @@ int main(int argc, char** argv) {
         kind->setCurrentText(QStringLiteral("Tümü"));
         kind->setCurrentText(QStringLiteral("Tahsilat"));
     });
+    std::printf("%s\n",
+                qPrintable(dialog->findChild<QLabel*>(QStringLiteral("report_count"))->text()));
     ratio("kind Tümü, then Tahsilat", kind_ms, "both service calls", best_ms(runs, [&] {
               bare_report(service, QStringLiteral("Tümü"));
               bare_report(service, QStringLiteral("Tahsilat"));
@@ -112,5 +121,19 @@ int main(int argc, char** argv) {
           best_ms(runs, [&] {
               service.statement(busy, QStringLiteral("2000-01-01"), QStringLiteral("2026-12-31"));
           }));
+    ratio("customer list of the statement's choice", best_ms(runs, [&] { service.customers(); }),
+          "statement alone", best_ms(runs, [&] {
+              service.statement(busy, QStringLiteral("2000-01-01"), QStringLiteral("2026-12-31"));
+          }));
+    const Statement whole =
+        service.statement(busy, QStringLiteral("2000-01-01"), QStringLiteral("2026-12-31"));
+    const Settings settings = service.settings();
+    for (const int rows : {1000, 2000, reports::SCREEN_ROWS})
+        ratio(qPrintable(QStringLiteral("screen document alone, %1 rows").arg(rows)),
+              best_ms(1, [&] { reports::document(whole, settings, rows); }), "statement alone",
+              best_ms(1, [&] {
+                  service.statement(busy, QStringLiteral("2000-01-01"),
+                                    QStringLiteral("2026-12-31"));
+              }));
     return 0;
 }

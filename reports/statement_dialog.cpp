@@ -18,6 +18,21 @@
 namespace zembra {
 namespace {
 
+// Laying out a long table is what makes a long statement slow on screen (about two seconds a
+// thousand rows on an office computer, on top of building the document); the files and the
+// printout hold every row.
+constexpr int VIEWER_ROWS = 1000;
+
+// The customers of the active company for the choice, in the order of the customer list. The
+// list's balances are not needed here, and computing them for a large file takes seconds.
+const QString CHOICES_SQL = QStringLiteral(
+    "SELECT id, title, code FROM customers WHERE company_id=? ORDER BY title COLLATE NOCASE, id");
+
+Records customer_choices(Service& service) {
+    if (!service.company_id()) return {};
+    return service.db().connection().rows(CHOICES_SQL, {*service.company_id()});
+}
+
 const QString NO_CUSTOMERS =
     QStringLiteral("Henüz cari yok. Cariler ekranından bir kayıt ekleyin.");
 
@@ -48,7 +63,7 @@ QWidget* StatementDialog::build_bar(std::optional<qint64> customer_id) {
     customer_ = new QComboBox;
     customer_->setObjectName(QStringLiteral("statement_customer"));
     customer_->setMinimumWidth(320);
-    for (const Record& customer : s_.customers()) {
+    for (const Record& customer : customer_choices(s_)) {
         customer_->addItem(customer.text(QStringLiteral("title")) + QStringLiteral(" · ") +
                                customer.text(QStringLiteral("code")),
                            customer.integer(QStringLiteral("id")));
@@ -103,7 +118,7 @@ void StatementDialog::refresh() {
     if (shown_ == wanted) return;
     const Statement statement = current();
     std::unique_ptr<QTextDocument> document =
-        reports::document(statement, s_.settings(), reports::SCREEN_ROWS);
+        reports::document(statement, s_.settings(), VIEWER_ROWS);
     // Owned by the viewer, which deletes the one it showed before.
     document->setParent(viewer_);
     viewer_->setDocument(document.release());
