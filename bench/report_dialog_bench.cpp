@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
           best_ms(runs, [&] {
               service.statement(busy, QStringLiteral("2000-01-01"), QStringLiteral("2026-12-31"));
           }));
-    ratio("customer list of the statement's choice", best_ms(runs, [&] { service.customers(); }),
+    ratio("customers() with balances (no longer read)", best_ms(runs, [&] { service.customers(); }),
           "statement alone", best_ms(runs, [&] {
               service.statement(busy, QStringLiteral("2000-01-01"), QStringLiteral("2026-12-31"));
           }));
