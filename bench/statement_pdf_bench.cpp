@@ -92,16 +92,21 @@ int main(int argc, char** argv) {
     service._sign_in(1);
     const Settings settings = service.settings();
 
+    // Memory first, while the heap holds nothing freed that the work could reuse: the whole
+    // PDF, then the bare call's records.
+    const QString pdf = work.filePath("ekstre.pdf");
+    const double memory = anonymous_growth_mb([&] {
+        reports::export_pdf(service.statement(busy, "2000-01-01", "2099-12-31"), settings, pdf);
+    });
+    const double call_memory =
+        anonymous_growth_mb([&] { service.statement(busy, "2000-01-01", "2099-12-31"); });
+
     // The statement: the service call, its layout, and the whole PDF.
     Statement statement;
     const double call =
         best_ms(runs * 5, [&] { statement = service.statement(busy, "2000-01-01", "2099-12-31"); });
     const double layout = best_ms(runs, [&] { reports::Paper(statement, settings).page_count(); });
-    const QString pdf = work.filePath("ekstre.pdf");
     const double whole = best_ms(runs, [&] {
-        reports::export_pdf(service.statement(busy, "2000-01-01", "2099-12-31"), settings, pdf);
-    });
-    const double memory = anonymous_growth_mb([&] {
         reports::export_pdf(service.statement(busy, "2000-01-01", "2099-12-31"), settings, pdf);
     });
     std::printf("statement of %zu movements, %d pages, PDF of %.1f MB\n", statement.rows.size(),
@@ -109,10 +114,11 @@ int main(int argc, char** argv) {
                 double(QFileInfo(pdf).size()) / 1e6);
     ratio("statement layout", layout, "Service::statement", call);
     ratio("statement PDF (call + layout + file)", whole, "Service::statement", call);
-    std::printf("%-36s peak %.1f MB more memory\n", "", memory);
+    std::printf("%-36s peak %.1f MB more memory   (bare call %.1f MB)\n", "", memory, call_memory);
 
-    // The general report: a month and a year of the busiest year of the file.
-    report_layout(service, settings, "2024-06-01", "2024-06-30", runs);
+    // The general report: a year of the file, then a month of it; the memory stays that of a
+    // page list whatever the number of rows.
     report_layout(service, settings, "2024-01-01", "2024-12-31", 1);
+    report_layout(service, settings, "2024-06-01", "2024-06-30", runs);
     return 0;
 }

@@ -157,7 +157,7 @@ QStringList CellMaker::wrapped(const QString& text, size_t column) const {
 }
 
 QStringList CellMaker::remembered(const QString& text, size_t column) const {
-    constexpr qsizetype MOST_REMEMBERED = 4096;
+    constexpr qsizetype MOST_REMEMBERED = 20000;  // the customers of a busy shop
     if (remembered_.size() <= column) remembered_.resize(column + 1);
     QHash<QString, QStringList>& lines = remembered_[column];
     if (const auto known = lines.constFind(text); known != lines.constEnd()) return *known;

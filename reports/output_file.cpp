@@ -11,8 +11,8 @@ namespace zembra::reports {
 namespace {
 
 [[noreturn]] void refuse(const QString& path, const QString& reason) {
-    throw UserError(
-        QStringLiteral("Dosya yazılamadı: %1\n%2").arg(QDir::toNativeSeparators(path), reason));
+    throw UserError(QStringLiteral("Dosya yazılamadı: %1\n%2").arg(QDir::toNativeSeparators(path),
+                                                                   reason));
 }
 
 }  // namespace
@@ -23,8 +23,8 @@ OutputFile::OutputFile(const QString& path) : path_(QFileInfo(path).absoluteFile
     if (target.isDir()) refuse(path_, QStringLiteral("Bu adla bir klasör var."));
     // QTemporaryFile picks a name nobody else has and proves the folder is writable; it is
     // kept (autoRemove off) because the writers open the path again themselves.
-    QTemporaryFile probe(
-        target.dir().filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(target.completeBaseName())));
+    QTemporaryFile probe(target.dir().filePath(QStringLiteral(".%1.XXXXXX.tmp")
+                                                   .arg(target.completeBaseName())));
     probe.setAutoRemove(false);
     if (!probe.open()) refuse(path_, probe.errorString());
     temporary_ = probe.fileName();
@@ -43,7 +43,7 @@ void OutputFile::commit(const QString& empty_message) {
     if (had_target && !QFile::rename(path_, previous)) {
         QFile target(path_);
         refuse(path_, target.open(QIODevice::ReadWrite) ? QStringLiteral("Dosya değiştirilemedi.")
-                                                        : target.errorString());
+                                                         : target.errorString());
     }
     QFile written(temporary_);
     if (!written.rename(path_)) {

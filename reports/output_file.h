@@ -9,7 +9,7 @@ namespace zembra::reports {
 // under the name the user chose, nor destroys the file that was there. Without a commit the
 // temporary file is removed.
 class OutputFile {
-  public:
+public:
     // Refuses at once, with the system's reason, a folder that does not exist or cannot be
     // written, before any work is done for the file.
     explicit OutputFile(const QString& path);
@@ -26,7 +26,7 @@ class OutputFile {
     // with the system's reason.
     void commit(const QString& empty_message);
 
-  private:
+private:
     QString path_;
     QString temporary_;
     bool committed_ = false;

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace zembra::reports {
 namespace {
 
@@ -72,10 +74,13 @@ WordWidths::WordWidths(const QFontMetricsF& metrics)
     : metrics_(metrics), space_(metrics.horizontalAdvance(QLatin1Char(' '))) {}
 
 qreal WordWidths::word(const QString& word) {
-    // Long fragments of a cut word are seldom seen twice.
+    // Long fragments of a cut word are seldom seen twice, nor are numbers and times; left out,
+    // they do not push the words that repeat out of a bounded memory (a few megabytes).
     constexpr qsizetype LONGEST_REMEMBERED = 40;
-    constexpr qsizetype MOST_REMEMBERED = 20000;
-    if (word.size() > LONGEST_REMEMBERED) return metrics_.horizontalAdvance(word);
+    constexpr qsizetype MOST_REMEMBERED = 50000;
+    const auto digit = [](QChar letter) { return letter.isDigit(); };
+    if (word.size() > LONGEST_REMEMBERED || std::any_of(word.begin(), word.end(), digit))
+        return metrics_.horizontalAdvance(word);
     if (const auto known = known_.constFind(word); known != known_.constEnd()) return *known;
     if (known_.size() >= MOST_REMEMBERED) known_.clear();
     return *known_.insert(word, metrics_.horizontalAdvance(word));

@@ -34,7 +34,7 @@ QStringList files_in(const QString& folder) {
 class TestOutputFile : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void replaces_only_when_complete() {
         QTemporaryDir dir;
         const QString path = dir.filePath("Ekstre.csv");
@@ -91,21 +91,14 @@ class TestOutputFile : public QObject {
     void file_name_parts_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("part");
-        QTest::newRow("plain") << "C00012"
-                               << "C00012";
-        QTest::newRow("turkish") << "ŞAHİN-01"
-                                 << "ŞAHİN-01";
-        QTest::newRow("slash") << "M/001"
-                               << "M_001";
-        QTest::newRow("backslash and drive") << "C:\\x"
-                                             << "C__x";
-        QTest::newRow("wildcards") << "a*b?c\"d<e>f|g"
-                                   << "a_b_c_d_e_f_g";
+        QTest::newRow("plain") << "C00012" << "C00012";
+        QTest::newRow("turkish") << "ŞAHİN-01" << "ŞAHİN-01";
+        QTest::newRow("slash") << "M/001" << "M_001";
+        QTest::newRow("backslash and drive") << "C:\\x" << "C__x";
+        QTest::newRow("wildcards") << "a*b?c\"d<e>f|g" << "a_b_c_d_e_f_g";
         QTest::newRow("control") << QString("a\nb\tc") << "a_b_c";
-        QTest::newRow("trailing dots") << "ABC. . "
-                                       << "ABC";
-        QTest::newRow("only dots") << ".."
-                                   << "_";
+        QTest::newRow("trailing dots") << "ABC. . " << "ABC";
+        QTest::newRow("only dots") << ".." << "_";
     }
     void file_name_parts() {
         QFETCH(QString, text);

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPdfWriter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -455,6 +456,16 @@ class TestPaper : public QObject {
     void device_that_cannot_open_is_refused() {
         QPdfWriter writer(dir.filePath("yok/klasor/x.pdf"));
         QCOMPARE(refusal_of([&] { print_statement(statement_of(1), paper_settings(), writer); }),
+                 QString("Yazıcı / PDF çıktı aygıtı açılamadı."));
+    }
+
+    void missing_printer_is_refused() {
+        Settings settings = paper_settings();
+        settings["printer"] = "Olmayan Yazıcı";
+        const auto device = printer(settings);
+        if (!QPrinterInfo::availablePrinterNames().isEmpty())
+            QSKIP("this machine has printers; a missing one falls back to the default");
+        QCOMPARE(refusal_of([&] { print_statement(statement_of(1), settings, *device); }),
                  QString("Yazıcı / PDF çıktı aygıtı açılamadı."));
     }
 
