@@ -16,10 +16,12 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <QTextTable>
+#include <QTimer>
 
 using namespace ledger_gui;
 
@@ -425,6 +427,39 @@ class ReportDialogsTest : public QObject {
         QCOMPARE(shown[0].kind, modal::Kind::Question);
         QVERIFY(shown[0].text.contains(QLocale().toString(pages) + " sayfa"));
         if (agreed) QCOMPARE(shown[1].kind, modal::Kind::Dialog);
+    }
+
+    void cancelling_a_long_layout_shows_and_writes_nothing_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("preview") << "Baskı önizleme";
+        QTest::newRow("pdf") << "PDF";
+    }
+    void cancelling_a_long_layout_shows_and_writes_nothing() {
+        QFETCH(QString, caption);
+        Ledger shop;
+        add_many(shop, shop.ahmet, 12000);
+        QTemporaryDir out;
+        CompanyReportDialog dialog(nullptr, *shop.service);
+        modal::take_shown();
+        modal::set_next_file_name(out.filePath("rapor.pdf"));
+        // The progress window keeps the program painting; it is cancelled as soon as events
+        // run, before it has even appeared.
+        bool cancelled = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<QProgressDialog*>(window)) {
+                    progress->cancel();
+                    cancelled = true;
+                }
+        });
+        QVERIFY(click(dialog, caption));
+        QVERIFY(cancelled);
+        const QList<modal::Shown> shown = modal::take_shown();
+        QVERIFY(boxes_of(shown, modal::Kind::Information).isEmpty());
+        QVERIFY(boxes_of(shown, modal::Kind::Question).isEmpty());
+        QVERIFY(boxes_of(shown, modal::Kind::Dialog).isEmpty());
+        QVERIFY(boxes_of(shown, modal::Kind::Warning).isEmpty());
+        QVERIFY(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
     void a_short_document_is_previewed_without_a_question() {
