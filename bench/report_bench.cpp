@@ -8,6 +8,7 @@
 // generator makes none that busy, so the copy gets one.
 
 #include "bench/common.h"
+#include "bench/memory.h"
 #include "bench/timing.h"
 #include "core/database.h"
 #include "core/service.h"
@@ -67,6 +68,11 @@ const QString PERIOD_ROWS_SQL = QStringLiteral(
     "WHERE c.company_id=1 AND m.deleted_at IS NULL AND m.occurred_at >= ? AND m.occurred_at < ? "
     "ORDER BY m.occurred_at, m.id");
 
+const QString PERIOD_TOTALS_SQL = QStringLiteral(
+    "SELECT m.kind, SUM(m.amount), COUNT(*) FROM movements m JOIN customers c "
+    "ON c.id=m.customer_id WHERE c.company_id=? AND m.deleted_at IS NULL AND m.occurred_at >= ? "
+    "AND m.occurred_at < ? GROUP BY m.kind");
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,17 +119,39 @@ int main(int argc, char** argv) {
            best_ms(short_runs, [&] { fastest_whole_read(c, CUSTOMER_ROWS_SQL, busy_year); }));
     std::printf("%-34s %zu rows\n", "", rows);
 
+    // The general report's call sums and counts in SQL and holds no rows; its detail rows are
+    // read by whoever writes them, so the stream is timed beside bare reads of the same rows.
     const Params year = {QStringLiteral("2024-01-01"), QStringLiteral("2025-01-01")};
-    const double company_report = best_ms(
-        runs, [&] { rows = service.company_report("2024-01-01", "2024-12-31").rows.size(); });
+    const Params year_totals = {qint64(1), QStringLiteral("2024-01-01"),
+                                QStringLiteral("2025-01-01")};
+    CompanyReport year_report;
+    const double company_report =
+        best_ms(runs, [&] { year_report = service.company_report("2024-01-01", "2024-12-31"); });
     report("company_report (2024, Tümü)", company_report,
+           best_ms(runs, [&] { c.rows(PERIOD_TOTALS_SQL, year_totals); }),
+           best_ms(runs, [&] { c.rows(PERIOD_TOTALS_SQL, year_totals); }));
+    std::printf("%-34s %lld rows counted\n", "", year_report.row_count);
+    const double report_mb = anonymous_growth_mb(
+        [&] { year_report = service.company_report("2024-01-01", "2024-12-31"); });
+    std::printf("%-34s %10.1f MB more memory at its peak\n", "company_report (2024, Tümü)",
+                report_mb);
+    const double filtered = best_ms(
+        runs, [&] { year_report = service.company_report("2024-01-01", "2024-12-31", KINDS[2]); });
+    std::printf("%-34s %10.1f ms   (%lld rows counted)\n", "company_report (2024, Tahsilat)",
+                filtered, year_report.row_count);
+
+    year_report = service.company_report("2024-01-01", "2024-12-31");
+    const auto stream = [&] {
+        rows = 0;
+        service.each_report_row(year_report, [&](const ReportRow&) {
+            ++rows;
+            return true;
+        });
+    };
+    report("each_report_row (2024, Tümü)", best_ms(runs, stream),
            best_ms(runs, [&] { c.rows(PERIOD_ROWS_SQL, year); }),
            best_ms(runs, [&] { fastest_whole_read(c, PERIOD_ROWS_SQL, year); }));
-    std::printf("%-34s %zu rows\n", "", rows);
-    const double filtered = best_ms(runs, [&] {
-        rows = service.company_report("2024-01-01", "2024-12-31", KINDS[2]).rows.size();
-    });
-    std::printf("%-34s %10.1f ms   (%zu rows)\n", "company_report (2024, Tahsilat)", filtered,
-                rows);
+    std::printf("%-34s %zu rows, %.1f MB more memory at its peak\n", "", rows,
+                anonymous_growth_mb(stream));
     return 0;
 }

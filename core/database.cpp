@@ -325,6 +325,16 @@ void Connection::each_row(const QString& sql, const Params& params,
     check(handle_, code);
 }
 
+void Connection::each_row_while(const QString& sql, const Params& params,
+                                const std::function<bool(sqlite3_stmt*)>& visit) {
+    sqlite3_stmt* statement = prepared(sql, params).statement.get();
+    ResetOnExit reset(statement);
+    int code;
+    while ((code = sqlite3_step(statement)) == SQLITE_ROW)
+        if (!visit(statement)) return;
+    check(handle_, code);
+}
+
 void Connection::script(const QString& sql) {
     check(handle_, sqlite3_exec(handle_, sql.toUtf8().constData(), nullptr, nullptr, nullptr));
 }

@@ -50,6 +50,9 @@ public:
     // building records would cost more than the work itself.
     void each_row(const QString& sql, const Params& params,
                   const std::function<void(sqlite3_stmt*)>& visit);
+    // The same, stopping without reading further rows once `visit` returns false.
+    void each_row_while(const QString& sql, const Params& params,
+                        const std::function<bool(sqlite3_stmt*)>& visit);
     // Several statements without parameters, as one text.
     void script(const QString& sql);
     int changes() const;

@@ -85,7 +85,8 @@ struct CompanyReport {
     QString start;
     QString end;
     QString kind_filter;
-    Records rows;           // movement columns, customer_title, customer_code
+    // Detail rows of the kind filter; the rows themselves are read by `each_report_row`.
+    qint64 row_count = 0;
     CustomerTotals totals;  // one total per kind over every movement of the period
     qint64 net = 0;
     std::vector<std::pair<QString, qint64>> summary;
@@ -204,7 +205,8 @@ public:
     CompanyReport company_report(const QString& start, const QString& end,
                                  const QString& kind_filter = QStringLiteral("Tümü"));
     // The detail rows of the report's period and kind filter, oldest first (time, then id),
-    // read as they are visited.
+    // read as they are visited from one statement, so that the rows given are one view of the
+    // file even while another connection writes.
     void each_report_row(const CompanyReport& report, const RowVisitor& visit);
     // The same rows as a source that reads them again on every call.
     RowSource report_rows(const CompanyReport& report);

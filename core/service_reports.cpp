@@ -41,10 +41,6 @@ const QString PERIOD_SQL = QStringLiteral(
     "AND m.deleted_at IS NULL AND m.occurred_at >= ? AND m.occurred_at < ? ");
 
 // The detail rows; the last two parameters are "every kind" and the one kind otherwise.
-const QString REPORT_ROWS_SQL =
-    QStringLiteral("SELECT m.*, c.title AS customer_title, c.code AS customer_code ") + PERIOD_SQL +
-    QStringLiteral("AND (? OR m.kind=?) ORDER BY m.occurred_at, m.id");
-
 const QString REPORT_STREAM_SQL =
     QStringLiteral("SELECT m.id, m.occurred_at, c.title, c.code, m.kind, m.description, m.amount ") +
     PERIOD_SQL + QStringLiteral("AND (? OR m.kind=?) ORDER BY m.occurred_at, m.id");
@@ -54,7 +50,9 @@ QString column_text(sqlite3_stmt* s, int column) {
                              sqlite3_column_bytes(s, column));
 }
 
-const QString REPORT_TOTALS_SQL = QStringLiteral("SELECT m.kind, SUM(m.amount) AS total ") +
+// Total and number of movements per kind: the summary and the count of the detail rows in one
+// pass, whatever the filter.
+const QString REPORT_TOTALS_SQL = QStringLiteral("SELECT m.kind, SUM(m.amount), COUNT(*) ") +
                                   PERIOD_SQL + QStringLiteral("GROUP BY m.kind");
 
 // The two dates of a range, checked; the second is returned as a text that sorts after every
@@ -169,21 +167,14 @@ CompanyReport Service::company_report(const QString& start, const QString& end,
     report.kind_filter = kind_filter;
     for (const QString& kind : KINDS) report.totals.insert(kind, 0);
     if (company_id_) {
-        // With every kind shown the rows give the totals; otherwise the other kinds are summed
-        // without building their rows.
         const bool every_kind = kind_filter == ALL_KINDS;
-        const Params period = {*company_id_, from, until};
-        report.rows =
-            db_.rows(REPORT_ROWS_SQL, {*company_id_, from, until, every_kind, kind_filter});
-        if (every_kind) {
-            for (const Record& row : report.rows)
-                report.totals[row.text(QStringLiteral("kind"))] +=
-                    row.integer(QStringLiteral("amount"));
-        } else {
-            for (const Record& row : db_.rows(REPORT_TOTALS_SQL, period))
-                report.totals[row.text(QStringLiteral("kind"))] =
-                    row.integer(QStringLiteral("total"));
-        }
+        db_.connection().each_row(REPORT_TOTALS_SQL, {*company_id_, from, until},
+                                  [&](sqlite3_stmt* s) {
+                                      const QString kind = column_text(s, 0);
+                                      report.totals[kind] = sqlite3_column_int64(s, 1);
+                                      if (every_kind || kind == kind_filter)
+                                          report.row_count += sqlite3_column_int64(s, 2);
+                                  });
     }
     const CustomerTotals& t = report.totals;
     report.net = t[KINDS[0]] + t[KINDS[3]] - t[KINDS[1]] - t[KINDS[2]];
@@ -200,11 +191,9 @@ void Service::each_report_row(const CompanyReport& report, const RowVisitor& vis
     if (!company_id_) return;
     const auto [from, until] = date_bounds(report.start, report.end);
     const bool every_kind = report.kind_filter == ALL_KINDS;
-    bool more = true;
-    db_.connection().each_row(
+    db_.connection().each_row_while(
         REPORT_STREAM_SQL, {*company_id_, from, until, every_kind, report.kind_filter},
         [&](sqlite3_stmt* s) {
-            if (!more) return;
             ReportRow row;
             row.id = sqlite3_column_int64(s, 0);
             row.occurred_at = column_text(s, 1);
@@ -213,7 +202,7 @@ void Service::each_report_row(const CompanyReport& report, const RowVisitor& vis
             row.kind = column_text(s, 4);
             row.description = column_text(s, 5);
             row.amount = sqlite3_column_int64(s, 6);
-            more = visit(row);
+            return visit(row);
         });
 }
 

@@ -74,8 +74,8 @@ QMessageBox::StandardButton clicked(QMessageBox& box) {
 }
 
 std::optional<QString> next_file_name(const QString& caption, const QString& path,
-                                      const QString& filter = {}) {
-    seam().shown.append({Kind::File, caption, path, filter});
+                                      const QString& filter = {}, const QString& suffix = {}) {
+    seam().shown.append({Kind::File, caption, path, filter, suffix});
     auto& names = seam().file_names;
     if (!names.empty()) {
         QString name = names.front();
@@ -129,9 +129,17 @@ QString open_file_name(QWidget* parent, const QString& caption, const QString& f
 }
 
 QString save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
-                       const QString& filter) {
-    if (auto name = next_file_name(caption, proposed, filter)) return *name;
-    return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+                       const QString& filter, const QString& default_suffix) {
+    if (auto name = next_file_name(caption, proposed, filter, default_suffix)) return *name;
+    if (default_suffix.isEmpty())
+        return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+    QFileDialog dialog(parent, caption, proposed, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(default_suffix);
+    dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 QString existing_folder(QWidget* parent, const QString& caption, const QString& folder) {

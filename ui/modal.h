@@ -18,11 +18,13 @@ namespace zembra::modal {
 QMessageBox::StandardButton ask(QMessageBox& box);
 // Runs any dialog modally and returns its result code.
 int exec(QDialog& dialog);
-// The file dialogs; an empty text means the user cancelled.
+// The file dialogs; an empty text means the user cancelled. With a default suffix, the save
+// dialog adds it to a name typed without one before it asks whether to replace an existing
+// file, so the question concerns the file that will really be written.
 QString open_file_name(QWidget* parent, const QString& caption, const QString& folder,
                        const QString& filter);
 QString save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
-                       const QString& filter);
+                       const QString& filter, const QString& default_suffix = {});
 QString existing_folder(QWidget* parent, const QString& caption, const QString& folder);
 
 // --- What tests call --------------------------------------------------------------------
@@ -46,8 +48,9 @@ enum class Kind { Information, Warning, Critical, Question, Dialog, File };
 struct Shown {
     Kind kind;
     QString title;
-    QString text;    // a box's text; a file dialog's proposed path or folder
-    QString filter;  // a file dialog's file types
+    QString text;         // a box's text; a file dialog's proposed path or folder
+    QString filter;       // a file dialog's file types
+    QString suffix = {};  // a save dialog's default suffix
     bool operator==(const Shown&) const = default;
 };
 // Everything shown or answered since the last call, oldest first; clears the record.

@@ -14,10 +14,25 @@ const QString COLLECTED = QStringLiteral("Tahsilat");
 const QString PAID_OUT = QStringLiteral("Ödeme");
 const QString RANGE_REFUSAL = QStringLiteral("Başlangıç tarihi bitişten sonra olamaz.");
 
-QStringList kinds_of(const Records& rows) {
+std::vector<ReportRow> streamed(Service& service, const CompanyReport& report) {
+    std::vector<ReportRow> rows;
+    service.report_rows(report)([&](const ReportRow& row) {
+        rows.push_back(row);
+        return true;
+    });
+    return rows;
+}
+
+QStringList kinds_of(const std::vector<ReportRow>& rows) {
     QStringList kinds;
-    for (const Record& row : rows) kinds << row.text("kind");
+    for (const ReportRow& row : rows) kinds << row.kind;
     return kinds;
+}
+
+QList<qint64> ids_of(const std::vector<ReportRow>& rows) {
+    QList<qint64> ids;
+    for (const ReportRow& row : rows) ids << row.id;
+    return ids;
 }
 
 }  // namespace
@@ -107,7 +122,8 @@ class TestReports : public QObject {
         QCOMPARE(s.balance, balance);
         QCOMPARE(s.end, end);
         const CompanyReport report = f->service->company_report("2024-01-01", end);
-        QCOMPARE(int(report.rows.size()), rows);
+        QCOMPARE(report.row_count, rows);
+        QCOMPARE(int(streamed(*f->service, report).size()), rows);
         QCOMPARE(report.net, balance);
     }
 
@@ -130,11 +146,14 @@ class TestReports : public QObject {
             f->service->company_report("2024-02-01", "2024-02-29", COLLECTED);
         QVERIFY(report.general);
         QCOMPARE(report.kind_filter, COLLECTED);
-        QCOMPARE(report.rows.size(), size_t(2));
-        QCOMPARE(report.rows[0].integer("id"), paid_b);
-        QCOMPARE(report.rows[0].text("customer_title"), QStringLiteral("Beta"));
-        QCOMPARE(report.rows[0].text("customer_code"), f->service->customer(b).text("code"));
-        QCOMPARE(report.rows[1].integer("id"), paid_a);
+        QCOMPARE(report.row_count, 2);
+        const std::vector<ReportRow> rows = streamed(*f->service, report);
+        QCOMPARE(ids_of(rows), QList<qint64>({paid_b, paid_a}));
+        QCOMPARE(rows[0].customer_title, QStringLiteral("Beta"));
+        QCOMPARE(rows[0].customer_code, f->service->customer(b).text("code"));
+        QCOMPARE(rows[0].occurred_at, QStringLiteral("2024-02-02T09:00:00"));
+        QCOMPARE(rows[0].kind, COLLECTED);
+        QCOMPARE(rows[0].amount, 2500);
         QCOMPARE(
             report.totals,
             CustomerTotals({{DEBIT, 10000}, {CREDITED, 1500}, {COLLECTED, 5500}, {PAID_OUT, 400}}));
@@ -147,9 +166,71 @@ class TestReports : public QObject {
         QCOMPARE(report.summary, summary);
 
         const CompanyReport all = f->service->company_report("2024-02-01", "2024-02-29");
-        QCOMPARE(kinds_of(all.rows),
+        QCOMPARE(all.row_count, 5);
+        QCOMPARE(kinds_of(streamed(*f->service, all)),
                  QStringList({DEBIT, COLLECTED, CREDITED, PAID_OUT, COLLECTED}));
         QCOMPARE(all.summary, summary);
+        const CompanyReport none = f->service->company_report("2024-03-01", "2024-03-31");
+        QCOMPARE(none.row_count, 0);
+        QVERIFY(streamed(*f->service, none).empty());
+        QCOMPARE(none.net, 0);
+    }
+
+    // Rows come by time, then id (a later id at the same second after an earlier one, whatever
+    // the order of entry), only of the active company, and a visitor can stop the stream.
+    void the_detail_rows_are_streamed_in_order() {
+        const qint64 a = f->customer("Alfa", {});
+        const qint64 b = f->customer("Beta", {});
+        const qint64 late = f->move(a, DEBIT, 300, "2024-02-03T10:00:00");
+        const qint64 same_second_1 = f->move(b, COLLECTED, 100, "2024-02-02T08:00:00");
+        const qint64 same_second_2 = f->move(a, DEBIT, 200, "2024-02-02T08:00:00");
+        const qint64 early = f->move(b, PAID_OUT, 50, "2024-02-01T23:59:59");
+        f->service->set_active_company(f->service->save_company("Şube"));
+        f->move(f->customer("Başka firma"), DEBIT, 7777, "2024-02-02T09:00:00");
+        f->service->set_active_company(1);
+
+        const CompanyReport report = f->service->company_report("2024-02-01", "2024-02-29");
+        QCOMPARE(ids_of(streamed(*f->service, report)),
+                 QList<qint64>({early, same_second_1, same_second_2, late}));
+        const CompanyReport debits = f->service->company_report("2024-02-01", "2024-02-29", DEBIT);
+        QCOMPARE(ids_of(streamed(*f->service, debits)), QList<qint64>({same_second_2, late}));
+
+        QList<qint64> seen;
+        f->service->each_report_row(report, [&](const ReportRow& row) {
+            seen << row.id;
+            return seen.size() < 2;
+        });
+        QCOMPARE(seen, QList<qint64>({early, same_second_1}));
+        // A stopped stream leaves nothing behind: the next one starts again from the first row.
+        QCOMPARE(ids_of(streamed(*f->service, report)).size(), 4);
+    }
+
+    // Another connection that writes while the rows are read does not change what the reader
+    // gets: the stream is one view of the file.
+    void a_stream_is_one_view_of_the_file() {
+        const qint64 a = f->customer("Alfa", {});
+        for (int day = 1; day <= 3; ++day)
+            f->move(a, DEBIT, 100 * day, QStringLiteral("2024-01-0%1T10:00:00").arg(day));
+        const CompanyReport report = f->service->company_report("2024-01-01", "2024-01-31");
+        Database other(f->db->path());
+        int seen = 0;
+        f->service->each_report_row(report, [&](const ReportRow&) {
+            if (++seen == 1) {
+                other.transaction([&](Connection& c) {
+                    c.exec(
+                        "INSERT INTO movements(customer_id, occurred_at, kind, amount, user_id, "
+                        "created_at) VALUES(?, '2024-01-20T10:00:00', ?, 999, ?, "
+                        "'2024-01-20T10:00:00')",
+                        {a, DEBIT, f->user_id});
+                    c.exec(
+                        "UPDATE movements SET deleted_at='2024-01-20T10:00:00' "
+                        "WHERE occurred_at LIKE '2024-01-03%'");
+                });
+            }
+            return true;
+        });
+        QCOMPARE(seen, 3);
+        QCOMPARE(int(streamed(*f->service, report).size()), 3);  // one more, one fewer
     }
 
     void report_refusals_data() {

@@ -39,6 +39,8 @@ bool save(QWidget& window, const QDir& folder, const QString& name) {
 
 // The customers page, the card and the entry dialogs, empty and with sample customers.
 bool save_customer_screenshots(Service& service, const QDir& folder);
+// The statement and general report dialogs, empty and with a small ledger.
+bool save_report_screenshots(const QDir& folder);
 
 // The tray agent's pop-up, for one missed reminder and for several.
 bool save_agent_popups(const QDir& folder);
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
         saved &= save(window, folder, QStringLiteral("main_window_%1").arg(page));
     }
     saved &= save_customer_screenshots(*data.service, folder);
+    saved &= save_report_screenshots(folder);
 
     // The overview and the collections page with a small ledger in the first of two companies.
     {

@@ -230,15 +230,22 @@ class CustomerCardTest : public QObject {
         QCOMPARE(card.totals()[2], money(120000));
     }
 
-    void statement_button_points_to_the_reports_page() {
+    void statement_button_opens_the_statement_of_the_card_customer() {
         Shop shop;
-        Card card(shop, shop.customer("BURAK"));
+        shop.customer("AHMET");
+        const qint64 id = shop.customer("BURAK");
+        Card card(shop, id);
+        QVariant chosen;
+        modal::set_next_responder([&](QDialog& dialog) {
+            chosen = named<QComboBox>(dialog, "statement_customer")->currentData();
+        });
         QVERIFY(click(card.dialog, "Ekstre"));
         const QList<modal::Shown> shown = modal::take_shown();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].kind, modal::Kind::Information);
-        QCOMPARE(shown[0].text,
-                 QStringLiteral("Hesap ekstresi “Raporlar” sayfasından hazırlanır."));
+        QCOMPARE(shown[0].kind, modal::Kind::Dialog);
+        QCOMPARE(shown[0].title, QStringLiteral("Cari hesap ekstresi"));
+        QCOMPARE(chosen.toLongLong(), id);
+        QVERIFY(card.dialog.isVisible());
     }
 
     void deleting_from_the_card_closes_it() {

@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "core/service.h"
+#include "reports/statement_dialog.h"
 #include "ui/dialogs/customer_dialog.h"
 #include "ui/dialogs/movement_dialog.h"
 #include "ui/dialogs/reminder_dialog.h"
@@ -98,8 +99,8 @@ QWidget* CustomerDetail::build_actions() {
                    button(QStringLiteral("Hatırlatma"), [this] { open_reminder(); }),
                    button(QStringLiteral("Ekstre"),
                           [this] {
-                              info(this, QStringLiteral("Hesap ekstresi “Raporlar” sayfasından "
-                                                        "hazırlanır."));
+                              StatementDialog dialog(this, s_, customer_id_);
+                              modal::exec(dialog);
                           }),
                    button(
                        QStringLiteral("Cariyi sil"), [this] { delete_customer(); }, false, true)});

@@ -1,0 +1,262 @@
+// Exported workbooks as openpyxl reads them, and as LibreOffice converts them.
+
+#include "export_fixture.h"
+#include "reports/export.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace zembra;
+using namespace zembra::reports;
+using namespace zembra::testing;
+
+namespace {
+
+const QString MONEY = QStringLiteral("#,##0.00;[Red]-#,##0.00");
+
+QJsonObject first_sheet(const QString& path) {
+    return run_reader(READ_WORKBOOK, path)["sheets"].toArray().first().toObject();
+}
+
+QJsonArray rows(const QJsonObject& sheet) {
+    return sheet["rows"].toArray();
+}
+
+QJsonObject cell(const QJsonObject& sheet, int row, int column) {
+    return rows(sheet)[row].toArray()[column].toObject();
+}
+
+QJsonValue value(const QJsonObject& sheet, int row, int column) {
+    return cell(sheet, row, column)["value"];
+}
+
+double number(const QJsonObject& sheet, int row, int column) {
+    const QJsonValue v = value(sheet, row, column);
+    if (!v.isObject() || !v.toObject().contains("number")) {
+        qWarning() << "not a number:" << row << column << v;
+        return -1e300;
+    }
+    return v.toObject()["number"].toDouble();
+}
+
+QString datetime(const QJsonObject& sheet, int row, int column) {
+    return value(sheet, row, column).toObject()["datetime"].toString();
+}
+
+// Column widths in characters as a spreadsheet shows them; the file holds each with the
+// padding of the cell added (23 is stored as 23.71).
+QList<int> widths(const QJsonObject& sheet) {
+    QList<int> result;
+    for (const QJsonValue& width : sheet["widths"].toArray())
+        result << static_cast<int>(width.toDouble());
+    return result;
+}
+
+// The print set-up both sheets share: rows 1 to 5 on every page, A4 portrait, one page wide.
+void check_print_setup(const QJsonObject& sheet) {
+    QCOMPARE(sheet["print_titles"].toString().remove('$'), QStringLiteral("1:5"));
+    QCOMPARE(sheet["paper"].toInt(), 9);
+    QCOMPARE(sheet["orientation"].toString(), QStringLiteral("portrait"));
+    QVERIFY(sheet["fit_to_page"].toBool());
+    QCOMPARE(sheet["fit_width"].toInt(1), 1);  // absent means 1
+    QCOMPARE(sheet["fit_height"].toInt(), 0);
+}
+
+void check_heading_row(const QJsonObject& sheet, int columns) {
+    QCOMPARE(rows(sheet)[4].toArray().size(), columns);
+    for (int column = 0; column < columns; ++column) {
+        const QJsonObject heading = cell(sheet, 4, column);
+        QVERIFY(heading["bold"].toBool());
+        QCOMPARE(heading["font"].toString(), QStringLiteral("FFFFFFFF"));
+        QCOMPARE(heading["fill"].toString(), QStringLiteral("solid"));
+        QCOMPARE(heading["fill_colour"].toString(), QStringLiteral("FF245FA8"));
+    }
+}
+
+void check_money(const QJsonObject& sheet, int row, int column) {
+    QCOMPARE(cell(sheet, row, column)["format"].toString(), MONEY);
+    QCOMPARE(cell(sheet, row, column)["align"].toString(), QStringLiteral("right"));
+}
+
+}  // namespace
+
+class TestExportXlsx : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ExportFixture> f;
+
+    QString report_workbook(const QString& name, const QString& kind = QStringLiteral("Tümü")) {
+        const QString path = f->path(name);
+        const CompanyReport report = f->march_report(kind);
+        export_excel(report, f->service->report_rows(report), f->settings, path);
+        return path;
+    }
+
+private slots:
+    void init() { f = std::make_unique<ExportFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void a_statement_workbook() {
+        const QString long_text = QStringLiteral("=") + QString(9999, QChar(u'Ş'));
+        f->movement(f->sahin, DEBIT, 100, "2024-03-05T10:00:00", long_text);
+        f->movement(f->sahin, COLLECTED, 100, "2024-03-06T10:00:00", "ödendi");
+        const QString path = f->path("Ekstre.xlsx");
+        export_excel(f->march(), f->settings, path);
+        const QJsonObject sheet = first_sheet(path);
+        QCOMPARE(sheet["name"].toString(), QStringLiteral("Cari Ekstre"));
+        QCOMPARE(rows(sheet).size(), 12);
+        QCOMPARE(value(sheet, 0, 0).toString(), QStringLiteral("'=1+1 Ticaret"));
+        QCOMPARE(value(sheet, 0, 2).toString(), QStringLiteral("'-5"));
+        QCOMPARE(value(sheet, 1, 1).toString(), QStringLiteral("ŞAHİN =Gıda"));
+        QCOMPARE(value(sheet, 1, 2).toString(), QStringLiteral("'@M/001"));
+        QCOMPARE(datetime(sheet, 2, 1), QStringLiteral("2024-03-01T00:00:00"));
+        QCOMPARE(cell(sheet, 2, 1)["format"].toString(), QStringLiteral("yyyy-mm-dd"));
+        QCOMPARE(value(sheet, 2, 3).toString(), QStringLiteral("'@TL"));
+        QCOMPARE(number(sheet, 3, 5), 300.0);
+        QVERIFY(cell(sheet, 3, 5)["format"].toString() != MONEY);  // the opening stays plain
+        check_heading_row(sheet, 6);
+
+        QCOMPARE(datetime(sheet, 5, 0), QStringLiteral("2024-03-01T09:30:00"));
+        QCOMPARE(cell(sheet, 5, 0)["format"].toString(), QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+        QCOMPARE(value(sheet, 5, 1).toString(), DEBIT);
+        QCOMPARE(value(sheet, 5, 2).toString(), QStringLiteral("'=1+1"));
+        QCOMPARE(number(sheet, 5, 3), 10000.25);
+        QCOMPARE(number(sheet, 5, 4), 0.0);
+        QCOMPARE(value(sheet, 6, 2).toString(), QStringLiteral("' -5"));
+        QCOMPARE(value(sheet, 7, 2).toString(), QStringLiteral("a=b"));
+        QCOMPARE(value(sheet, 8, 2).toString(), TWO_LINES);
+        QCOMPARE(value(sheet, 9, 2).toString(), QLatin1Char('\'') + long_text);
+        for (int row = 5; row < 12; ++row)
+            for (int column = 3; column < 6; ++column) check_money(sheet, row, column);
+        QCOMPARE(value(sheet, 11, 0).toString(), QStringLiteral("Toplam"));
+        QCOMPARE(number(sheet, 11, 5), 10000.25);
+
+        QCOMPARE(sheet["freeze"].toString(), QStringLiteral("D6"));
+        QCOMPARE(sheet["filter"].toString(), QStringLiteral("A5:F11"));
+        QCOMPARE(widths(sheet), QList<int>({23, 24, 48, 21, 21, 23}));
+        check_print_setup(sheet);
+    }
+
+    // A cell holds at most 32767 characters: a longer description is cut with a mark that
+    // says so, and the rest of the workbook is written.
+    void a_description_longer_than_a_cell() {
+        f->movement(f->sahin, DEBIT, 100, "2024-03-05T10:00:00", QString(40000, QChar(u'ğ')));
+        const QString path = f->path("Uzun.xlsx");
+        export_excel(f->march(), f->settings, path);
+        const QJsonObject sheet = first_sheet(path);
+        const QString kept = value(sheet, 9, 2).toString();
+        QCOMPARE(kept.size(), 32767);
+        QVERIFY(kept.endsWith(QStringLiteral(" […kısaltıldı]")));
+        QVERIFY(kept.startsWith(QString(100, QChar(u'ğ'))));
+        QCOMPARE(value(sheet, 10, 0).toString(), QStringLiteral("Toplam"));
+    }
+
+    void an_empty_statement_workbook() {
+        const QString path = f->path("Bos.xlsx");
+        export_excel(f->service->statement(f->other, "2024-01-01", "2024-01-31"), f->settings,
+                     path);
+        const QJsonObject sheet = first_sheet(path);
+        QCOMPARE(rows(sheet).size(), 6);
+        QCOMPARE(value(sheet, 5, 0).toString(), QStringLiteral("Toplam"));
+        QCOMPARE(number(sheet, 5, 5), 0.0);
+        QCOMPARE(sheet["filter"].toString(), QStringLiteral("A5:F5"));
+    }
+
+    void a_report_workbook() {
+        const QJsonObject sheet = first_sheet(report_workbook("Genel_Rapor.xlsx"));
+        QCOMPARE(sheet["name"].toString(), QStringLiteral("Genel Rapor"));
+        QCOMPARE(rows(sheet).size(), 15);
+        QCOMPARE(value(sheet, 0, 0).toString(), QStringLiteral("'=1+1 Ticaret"));
+        QCOMPARE(value(sheet, 0, 1).toString(), QStringLiteral("ZEMBRA"));
+        QCOMPARE(datetime(sheet, 1, 2), QStringLiteral("2024-03-31T00:00:00"));
+        QCOMPARE(value(sheet, 2, 1).toString(), QStringLiteral("Tümü"));
+        check_heading_row(sheet, 5);
+        QCOMPARE(datetime(sheet, 5, 0), QStringLiteral("2024-03-01T09:30:00"));
+        QCOMPARE(value(sheet, 5, 1).toString(), QStringLiteral("ŞAHİN =Gıda"));
+        QCOMPARE(value(sheet, 5, 3).toString(), QStringLiteral("'=1+1"));
+        QCOMPARE(number(sheet, 5, 4), 10000.25);
+        QCOMPARE(value(sheet, 10, 0).toString(), QStringLiteral("Toplam borçlandırılan"));
+        QCOMPARE(value(sheet, 14, 0).toString(), QStringLiteral("Net dönem farkı"));
+        QCOMPARE(number(sheet, 14, 4), -10299.75);
+        for (int row = 5; row < 15; ++row) check_money(sheet, row, 4);
+        QCOMPARE(sheet["freeze"].toString(), QStringLiteral("E6"));
+        QCOMPARE(sheet["filter"].toString(), QStringLiteral("A5:E10"));
+        QCOMPARE(widths(sheet), QList<int>({23, 32, 23, 48, 22, 23}));
+        check_print_setup(sheet);
+    }
+
+    void a_filtered_report() {
+        const QJsonObject sheet = first_sheet(report_workbook("Odeme.xlsx", PAID_OUT));
+        QCOMPARE(rows(sheet).size(), 5 + 1 + 5);
+        QCOMPARE(value(sheet, 2, 1).toString(), PAID_OUT);
+        QCOMPARE(value(sheet, 5, 2).toString(), PAID_OUT);
+        QCOMPARE(number(sheet, 10, 4), -10299.75);
+        QCOMPARE(sheet["filter"].toString(), QStringLiteral("A5:E6"));
+    }
+
+    // A report longer than a sheet is refused before anything is written.
+    void a_report_longer_than_a_sheet() {
+        CompanyReport report = f->march_report();
+        report.row_count = 1048576;
+        const QString path = f->path("Buyuk.xlsx");
+        bool read = false;
+        const QString message = refusal_of([&] {
+            export_excel(
+                report, [&](const RowVisitor&) { read = true; }, f->settings, path);
+        });
+        QVERIFY2(message.contains(QStringLiteral("CSV olarak kaydedin")), qPrintable(message));
+        QVERIFY(!read);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void a_failed_workbook_keeps_the_earlier_file() {
+        const QString path = report_workbook("Rapor.xlsx");
+        const QByteArray before = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        const CompanyReport report = f->march_report();
+        const RowSource failing = [&](const RowVisitor& visit) {
+            f->service->each_report_row(report, visit);
+            throw UserError("Okuma kesildi.");
+        };
+        QCOMPARE(refusal_of([&] { export_excel(report, failing, f->settings, path); }),
+                 QStringLiteral("Okuma kesildi."));
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
+        QStringList left = QDir(f->dir.path()).entryList(QDir::Files | QDir::Hidden);
+        left.removeIf([](const QString& name) { return name.startsWith("cari.sqlite3"); });
+        QCOMPARE(left, QStringList({"Rapor.xlsx"}));
+    }
+
+    // LibreOffice, with a profile of its own, opens both workbooks and converts them.
+    void libreoffice_converts_both() {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty()) QSKIP("soffice (LibreOffice) is not installed");
+        export_excel(f->march(), f->settings, f->path("Ekstre.xlsx"));
+        report_workbook("Genel_Rapor.xlsx");
+        QTemporaryDir profile;
+        QTemporaryDir out;
+        QProcess office;
+        office.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + profile.path(),
+                               QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                               QStringLiteral("csv"), QStringLiteral("--outdir"), out.path(),
+                               f->path("Ekstre.xlsx"), f->path("Genel_Rapor.xlsx")});
+        QVERIFY(office.waitForFinished(180000));
+        QCOMPARE(office.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(office.exitCode(), 0);
+        for (const QString name : {"Ekstre.csv", "Genel_Rapor.csv"}) {
+            QFile converted(QDir(out.path()).filePath(name));
+            QVERIFY2(converted.open(QIODevice::ReadOnly), qPrintable(name));
+            const QByteArray text = converted.readAll();
+            QVERIFY2(text.contains("10000.25"), text.constData());
+            QVERIFY2(text.contains("'=1+1"), text.constData());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExportXlsx)
+#include "test_export_xlsx.moc"
