@@ -3,6 +3,7 @@
 #include "agent/main_program.h"
 #include "core/config.h"
 #include "core/log.h"
+#include "diagnostics/diagnostics.h"
 #include "notify/sound.h"
 #include "platform/platform.h"
 #include "ui/branding.h"
@@ -43,6 +44,13 @@ AgentSettings AgentSettings::for_data_dir(const QString& data_dir) {
     const QString stand_in = platform::environment("ZEMBRA_TEST_MAIN_PROGRAM").value_or(QString());
     settings.main_program = stand_in.isEmpty() ? default_main_program() : stand_in;
     settings.main_running = [data_dir] { return main_app_running(data_dir); };
+    settings.find_stray_copies = [data_dir] {
+        QStringList copies;
+        for (const diagnostics::FoundFile& copy :
+             diagnostics::find_candidate_databases(QDir(data_dir).filePath(config::DB_NAME)))
+            copies << copy.path;
+        return copies;
+    };
     return settings;
 }
 

@@ -231,6 +231,30 @@ class AgentWindowTest : public QObject {
                  1);
     }
 
+    // A copy of the data file in the home fallback folder is named in the log at start; the
+    // agent goes on with its own folder's file.
+    void a_stray_copy_of_the_data_file_is_logged_at_start() {
+        DataFolder folder;
+        QTemporaryDir home;
+        const QByteArray saved_home = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("KORVA-Cari")));
+        QFile stray(home.filePath(QStringLiteral("KORVA-Cari/cari.sqlite3")));
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        stray.write("SQLite format 3");
+        stray.close();
+        AgentSettings settings = AgentSettings::for_data_dir(folder.path());
+        settings.poll_interval_ms = 3600 * 1000;
+        const QStringList copies = settings.find_stray_copies();
+        { ReminderAgent agent(settings); }
+        qputenv("HOME", saved_home);
+        QCOMPARE(copies, QStringList{stray.fileName()});
+        QCOMPARE(folder.log_count(QStringLiteral("Birden fazla KORVA CARİ veri konumu tespit "
+                                                 "edildi, yalnızca beklenen konum "
+                                                 "kullanılıyor: ")),
+                 1);
+    }
+
   private:
     static bool gui_click(const QWidget& root, const QString& text) {
         for (QPushButton* button : root.findChildren<QPushButton*>())
