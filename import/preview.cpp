@@ -1,0 +1,265 @@
+// The import plan: every source row validated, customers matched and movements linked, in one
+// pass over the rows and without writing anything.
+#include "core/error.h"
+#include "core/service.h"
+#include "import/matching.h"
+#include "import/plan.h"
+#include "import/row_reading.h"
+
+#include <sqlite3.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+#include <optional>
+
+namespace zembra::importer {
+namespace {
+
+// What a reference leads to: a customer id, or nothing when it is ambiguous.
+using Link = std::optional<qint64>;
+
+QString link_key(const QString& space, const QString& reference) {
+    return space + QChar(0x1f) + reference;
+}
+
+// For an EXA source the company file the table comes from, so that links never cross Terkon
+// companies; empty for other sources.
+QString space_of(const Source& source, const Table& table) {
+    return source.terkon ? table.name.section(u'/', 0, 0) : QString();
+}
+
+Issue issue_for(const Table& table, const Row& row, const QString& reason) {
+    Issue issue;
+    issue.tablo = table.name;
+    issue.satir = row.number;
+    issue.kaynak_id = text(table.value(row, QStringLiteral("ID")));
+    for (const char* column : {"Unvan", "MusteriAdi", "Aciklama"}) {
+        issue.kayit = text(table.value(row, QLatin1String(column)));
+        if (!issue.kayit.isEmpty()) break;
+    }
+    issue.neden = reason;
+    return issue;
+}
+
+AmountStyles styles_of(const Table& table) {
+    AmountStyles styles;
+    for (auto entry = table.mapping.constBegin(); entry != table.mapping.constEnd(); ++entry) {
+        if (entry.value() == u"amount") styles.amount = amount_style(table, entry.key());
+        else if (entry.value() == u"debit") styles.debit = amount_style(table, entry.key());
+        else if (entry.value() == u"credit") styles.credit = amount_style(table, entry.key());
+    }
+    return styles;
+}
+
+class Planner {
+  public:
+    Planner(Connection& connection, qint64 company_id, const Source& source, bool merge)
+        : c_(connection), company_id_(company_id), source_(source), merge_(merge) {}
+
+    Plan run() {
+        load_existing();
+        for (const Table& table : source_.tables)
+            if (table.role == Role::customers) customer_table(table);
+        if (!source_.terkon && !has_customer_table()) link_existing_codes();
+        count_existing_signatures();
+        for (const Table& table : source_.tables)
+            if (table.role == Role::movements) movement_table(table);
+        return std::move(plan_);
+    }
+
+  private:
+    void load_existing() {
+        c_.each_row(QStringLiteral("SELECT id, code, title, phone, tax_number, company_id=? "
+                                   "FROM customers"),
+                    {company_id_}, [&](sqlite3_stmt* row) {
+                        auto column = [&](int i) {
+                            return QString::fromUtf8(
+                                reinterpret_cast<const char*>(sqlite3_column_text(row, i)),
+                                sqlite3_column_bytes(row, i));
+                        };
+                        const qint64 id = sqlite3_column_int64(row, 0);
+                        if (sqlite3_column_int(row, 5) == 0) {
+                            other_codes_.insert(column(1));
+                            return;
+                        }
+                        CustomerValues values;
+                        values.code = column(1);
+                        values.title = column(2);
+                        values.phone = column(3);
+                        values.tax_number = column(4);
+                        CardKeys keys = CardKeys::of(values);
+                        keys.source_code.clear();
+                        existing_codes_.emplace_back(values.code, id);
+                        candidates_.add(id, std::move(keys), false);
+                    });
+    }
+
+    bool has_customer_table() const {
+        for (const Table& table : source_.tables)
+            if (table.role == Role::customers) return true;
+        return false;
+    }
+
+    void link_existing_codes() {
+        for (const auto& [code, id] : existing_codes_) link(link_key({}, code), id);
+    }
+
+    // Links a key, or marks it ambiguous when it is linked already.
+    void link(const QString& key, Link target) {
+        const auto found = links_.find(key);
+        if (found == links_.end()) links_.insert(key, target);
+        else *found = std::nullopt;
+    }
+
+    void customer_table(const Table& table) {
+        std::vector<FieldColumn> columns;
+        QString mapping_failure;
+        try {
+            columns = checked_mapping(table);
+        } catch (const UserError& failure) {
+            mapping_failure = failure.message();
+        }
+        const QString space = space_of(source_, table);
+        for (const Row& row : table.rows) {
+            ++plan_.found_customers;
+            try {
+                if (!mapping_failure.isEmpty()) throw UserError(mapping_failure);
+                customer_row(table, row, mapped_through(columns, row), space);
+            } catch (const UserError& failure) {
+                plan_.issues.push_back(issue_for(table, row, failure.message()));
+            }
+        }
+    }
+
+    void customer_row(const Table& table, const Row& row, const Mapped& record,
+                      const QString& space) {
+        const CustomerValues values = customer_values(record);
+        const QString source_id = text(record.value(QStringLiteral("source_id")));
+        const QString reference =
+            !source_id.isEmpty() ? source_id : !values.code.isEmpty() ? values.code : values.title;
+        const QString key = link_key(space, reference);
+        if (links_.contains(key)) {
+            links_[key] = std::nullopt;
+            throw UserError(REPEATED_REFERENCE);
+        }
+        const CardKeys keys = CardKeys::of(values, source_id, space);
+        const MatchResult found = candidates_.match(keys);
+        Link result;
+        if (!found.matches.empty()) {
+            ++plan_.duplicates;
+            if (merge_ && found.matches.size() == 1 && !found.code_conflict)
+                result = found.matches.front();
+            links_.insert(key, result);
+            plan_.issues.push_back(issue_for(
+                table, row,
+                found.code_conflict ? CODE_CONFLICT : result ? LINKED : DUPLICATE_CUSTOMER));
+        } else if (!values.code.isEmpty() && other_codes_.contains(values.code)) {
+            // Codes are unique over the whole file: the insert would fail at the commit.
+            links_.insert(key, std::nullopt);
+            plan_.issues.push_back(issue_for(table, row, CODE_IN_OTHER_COMPANY));
+        } else {
+            result = -static_cast<qint64>(plan_.customers.size()) - 1;
+            plan_.customers.push_back({*result, values});
+            candidates_.add(*result, keys, true);
+            links_.insert(key, result);
+        }
+        if (source_.terkon) return;
+        for (const QString& alias : {values.code, values.title})
+            if (!alias.isEmpty() && alias != reference) link(link_key({}, alias), result);
+    }
+
+    // The movements already in the file that an imported movement could repeat: those of the
+    // existing customers that some link leads to. Movements of other customers have other
+    // signatures, so counting only these gives the same counts as counting all.
+    void count_existing_signatures() {
+        QJsonArray ids;
+        QSet<qint64> seen;
+        for (const Link& target : links_)
+            if (target && *target > 0 && !seen.contains(*target)) {
+                seen.insert(*target);
+                ids.append(*target);
+            }
+        if (ids.isEmpty()) return;
+        c_.each_row(
+            QStringLiteral("SELECT m.customer_id, m.occurred_at, m.kind, m.amount, m.description "
+                           "FROM json_each(?) j JOIN movements m ON m.customer_id=j.value"),
+            {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))},
+            [&](sqlite3_stmt* row) {
+                auto column = [&](int i) {
+                    return QString::fromUtf8(
+                        reinterpret_cast<const char*>(sqlite3_column_text(row, i)),
+                        sqlite3_column_bytes(row, i));
+                };
+                MovementValues values;
+                values.occurred_at = column(1);
+                values.kind = column(2);
+                values.amount = sqlite3_column_int64(row, 3);
+                values.description = column(4);
+                ++existing_signatures_[signature(values, sqlite3_column_int64(row, 0))];
+            });
+    }
+
+    void movement_table(const Table& table) {
+        std::vector<FieldColumn> columns;
+        QString mapping_failure;
+        try {
+            columns = checked_mapping(table);
+        } catch (const UserError& failure) {
+            mapping_failure = failure.message();
+        }
+        const AmountStyles styles = styles_of(table);
+        const QString space = space_of(source_, table);
+        for (const Row& row : table.rows) {
+            ++plan_.found_movements;
+            try {
+                if (!mapping_failure.isEmpty()) throw UserError(mapping_failure);
+                movement_row(mapped_through(columns, row), styles, space);
+            } catch (const UserError& failure) {
+                plan_.issues.push_back(issue_for(table, row, failure.message()));
+            }
+        }
+    }
+
+    void movement_row(const Mapped& record, const AmountStyles& styles, const QString& space) {
+        MovementValues values = movement_values(record, styles);
+        (is_debit_kind(values.kind) ? plan_.source_debit : plan_.source_credit) += values.amount;
+        const QString reference = text(record.value(QStringLiteral("customer_ref")));
+        const auto found = links_.constFind(link_key(space, reference));
+        if (found == links_.constEnd() || !*found) throw UserError(BAD_LINK + reference);
+        const qint64 customer_id = **found;
+        const QString key = signature(values, customer_id);
+        const qint64 count = ++import_signatures_[key];
+        const bool duplicate = count <= existing_signatures_.value(key) ||
+            (!source_.terkon && count >= 2);
+        if (duplicate) {
+            ++plan_.duplicates;
+            throw UserError(DUPLICATE_MOVEMENT);
+        }
+        plan_.movements.push_back({customer_id, std::move(values)});
+    }
+
+    Connection& c_;
+    qint64 company_id_;
+    const Source& source_;
+    bool merge_;
+    Plan plan_;
+    Candidates candidates_;
+    QSet<QString> other_codes_;
+    std::vector<std::pair<QString, qint64>> existing_codes_;
+    QHash<QString, Link> links_;
+    QHash<QString, qint64> existing_signatures_;
+    QHash<QString, qint64> import_signatures_;
+};
+
+}  // namespace
+
+Plan preview(Service& service, const Source& source, bool merge) {
+    service.admin();
+    const std::optional<qint64> company = service.company_id();
+    if (!company) throw UserError(QStringLiteral("Firma/defter bulunamadı veya pasif."));
+    return Planner(service.db().connection(), *company, source, merge).run();
+}
+
+}  // namespace zembra::importer
