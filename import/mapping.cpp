@@ -1,4 +1,4 @@
-#include "import/source.h"
+#include "import/mapping.h"
 
 #include <QHash>
 
@@ -37,6 +37,12 @@ Mapping auto_map(const QStringList& columns) {
         mapping.insert(column, *found);
     }
     return mapping;
+}
+
+Role role_by_mapping(const Mapping& mapping) {
+    return std::find(mapping.cbegin(), mapping.cend(), u"customer_ref") != mapping.cend()
+               ? Role::movements
+               : Role::customers;
 }
 
 }  // namespace zembra::importer
