@@ -15,6 +15,8 @@ constexpr qsizetype SAMPLE = 8192;
 struct Record {
     qint64 line = 0;
     QStringList fields;
+    // More fields than the caller would keep; the rest of the record was skipped unread.
+    bool overflow = false;
 };
 
 // Splits text into records: fields separated by the delimiter, double quotes around a field
@@ -31,6 +33,7 @@ class Records {
         if (position_ >= text_.size()) return false;
         record.line = line_;
         record.fields.clear();
+        record.overflow = false;
         QString field;
         bool quoted = false;
         bool any_quote = false;
@@ -86,9 +89,8 @@ class Records {
 
   private:
     static void push(Record& record, QString& field, qsizetype max_fields) {
-        if (record.fields.size() >= max_fields)
-            throw UserError(QStringLiteral("CSV sütun sayısı tutarsız"));
-        record.fields << field;
+        if (record.fields.size() >= max_fields) record.overflow = true;
+        else record.fields << field;
         field.clear();
     }
 
@@ -150,6 +152,7 @@ Table csv_table(const QByteArray& bytes, const QString& name, CellBudget& budget
     while (records.next(record, titled ? table.columns.size() : MAX_COLUMNS + 1)) {
         if (record.fields.isEmpty()) continue;
         if (!titled) {
+            if (record.overflow) check_columns(MAX_COLUMNS + 1);
             check_columns(record.fields.size());
             QSet<QString> seen;
             for (const QString& title : std::as_const(record.fields)) {
@@ -161,7 +164,7 @@ Table csv_table(const QByteArray& bytes, const QString& name, CellBudget& budget
             titled = true;
             continue;
         }
-        if (record.fields.size() != table.columns.size())
+        if (record.overflow || record.fields.size() != table.columns.size())
             throw UserError(QStringLiteral("CSV sütun sayısı tutarsız"));
         if (static_cast<qsizetype>(table.rows.size()) >= MAX_ROWS) throw too_many_rows();
         budget.charge(record.fields.size());

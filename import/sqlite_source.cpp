@@ -58,6 +58,9 @@ class Image {
                                  SQLITE_DBCONFIG_TRUSTED_SCHEMA, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION})
             sqlite3_db_config(raw, option, 0, nullptr);
         sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        // No single value may be larger than a whole source: a computed column could
+        // otherwise ask for a gigabyte per row.
+        sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, static_cast<int>(LIMIT));
         // Read only: SQLite never writes into the buffer, which stays shared with the caller.
         const int loaded = sqlite3_deserialize(
             raw, "main",
