@@ -1,6 +1,7 @@
 #include "core/error.h"
 #include "import/csv_source.h"
 #include "import/limits.h"
+#include "import/load.h"
 #include "import/source.h"
 #include "import/sqlite_source.h"
 #include "import/xlsx_source.h"
@@ -50,6 +51,8 @@ QString base_name(const QString& entry) {
     return entry.mid(cut + 1);
 }
 
+}  // namespace
+
 void read_exa(const QByteArray& bytes, Source& source, CellBudget& budget,
               const Progress& progress) {
     const std::vector<ExaEntry> entries = exa_entries(bytes);
@@ -82,8 +85,6 @@ void read_exa(const QByteArray& bytes, Source& source, CellBudget& budget,
         throw UserError(QStringLiteral("EXA içinde desteklenen cari tabloları bulunamadı"));
     source.terkon = true;
 }
-
-}  // namespace
 
 Source load_source(const QString& path, const Progress& progress) {
     const Kind kind = kind_of(path);

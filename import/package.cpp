@@ -20,6 +20,7 @@ struct Package::Member {
 };
 
 struct Package::Stream {
+    explicit Stream(const QByteArray& source) : bytes(source) {}
     const QByteArray& bytes;
     qint64 position = 0;
 };

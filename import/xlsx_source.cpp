@@ -350,8 +350,11 @@ Cell read_cell(Xml& xml, qsizetype column, const SheetContext& context) {
     } else if (type == u"b") {
         cell.value = Value::boolean(raw.trimmed() == u"1" || raw.trimmed() == u"true");
     } else if (type == u"d") {
+        // A moment with a zone stays text, so that reading it refuses the zone.
         const QDateTime moment = QDateTime::fromString(raw.trimmed(), Qt::ISODate);
-        cell.value = moment.isValid() ? Value::date_time(moment) : Value::text(raw);
+        cell.value = moment.isValid() && moment.timeSpec() == Qt::LocalTime
+                         ? Value::date_time(moment)
+                         : Value::text(raw);
     } else {
         cell.value = number(raw.trimmed(), shown, context.date1904);
     }

@@ -535,7 +535,8 @@ def write_seeds(folder):
     sqlite_fixtures(files)
     csv_fixtures(files)
     xlsx_fixtures(files)
-    limit = 200000
+    # Big seeds (the inflation bombs) slow every run that mutates them; the tests cover them.
+    limit = 65536
     for reader, suffixes in (("exa", (".exa",)), ("sqlite", (".db", ".sqlite", ".sqlite3")),
                              ("csv", (".csv",)), ("xlsx", (".xlsx",))):
         target = os.path.join(folder, reader)
