@@ -7,8 +7,8 @@
 #include "core/error.h"
 #include "import/csv_source.h"
 #include "import/load.h"
-#include "import/sqlite_source.h"
 #include "import/source.h"
+#include "import/sqlite_source.h"
 #include "import/xlsx_source.h"
 
 #include <QByteArray>

@@ -89,8 +89,10 @@ class Records {
 
   private:
     static void push(Record& record, QString& field, qsizetype max_fields) {
-        if (record.fields.size() >= max_fields) record.overflow = true;
-        else record.fields << field;
+        if (record.fields.size() >= max_fields)
+            record.overflow = true;
+        else
+            record.fields << field;
         field.clear();
     }
 

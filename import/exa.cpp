@@ -43,7 +43,8 @@ class Cursor {
 class Inflater {
   public:
     Inflater() {
-        if (inflateInit(&stream_) != Z_OK) throw refusal("EXA bloğu açılamadı (zlib başlatılamadı).");
+        if (inflateInit(&stream_) != Z_OK)
+            throw refusal("EXA bloğu açılamadı (zlib başlatılamadı).");
     }
     ~Inflater() { inflateEnd(&stream_); }
     Inflater(const Inflater&) = delete;
@@ -80,7 +81,8 @@ void inflate_block(QByteArrayView block, qint64 allowed, QByteArray& content) {
         if (code == Z_DATA_ERROR || code == Z_NEED_DICT || code == Z_MEM_ERROR ||
             code == Z_STREAM_ERROR) {
             const char* detail = stream->msg != nullptr ? stream->msg : "zlib";
-            throw UserError(QStringLiteral("EXA bloğu açılamadı: %1").arg(QString::fromUtf8(detail)));
+            throw UserError(
+                QStringLiteral("EXA bloğu açılamadı: %1").arg(QString::fromUtf8(detail)));
         }
         // No progress possible: the stream does not end within its block.
         if (code == Z_BUF_ERROR || (stream->avail_in == 0 && got == 0)) throw broken_block();
@@ -99,11 +101,12 @@ QMap<QString, qint64> read_listing(const QByteArray& content) {
         const qsizetype equals = line.lastIndexOf(QLatin1Char('='));
         bool ok = false;
         const QString digits = equals > tab ? line.mid(equals + 1) : QString();
-        const qint64 size = digits.size() <= 18 && !digits.isEmpty() &&
-                                    std::all_of(digits.begin(), digits.end(),
-                                                [](QChar c) { return c.isDigit() && c.unicode() < 128; })
-                                ? digits.toLongLong(&ok)
-                                : 0;
+        const qint64 size =
+            digits.size() <= 18 && !digits.isEmpty() &&
+                    std::all_of(digits.begin(), digits.end(),
+                                [](QChar c) { return c.isDigit() && c.unicode() < 128; })
+                ? digits.toLongLong(&ok)
+                : 0;
         if (tab < 0 || !ok)
             throw UserError(QStringLiteral("EXA dosya listesinin bir satırı okunamadı: %1")
                                 .arg(line.left(200)));
@@ -121,7 +124,8 @@ std::vector<ExaEntry> exa_entries(const QByteArray& bytes) {
         throw refusal("EXA dosyası eksik veya boyut sınırını aşıyor");
     Cursor cursor(bytes);
     const QByteArrayView header = cursor.take(cursor.u32());
-    if (!header.contains(QByteArrayView("EXABili")) || !header.contains(QByteArrayView("Veresiye 5")))
+    if (!header.contains(QByteArrayView("EXABili")) ||
+        !header.contains(QByteArrayView("Veresiye 5")))
         throw UserError(UNSUPPORTED.toString());
     const quint32 declared = cursor.u32();
     const quint32 count = cursor.u32();

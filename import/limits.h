@@ -13,8 +13,9 @@ class CellBudget {
     void charge(qint64 cells) {
         used_ += cells;
         if (used_ > MAX_CELLS)
-            throw UserError(QStringLiteral("Kaynak dosya 5.000.000 hücre (satır × sütun) "
-                                           "sınırını aşıyor."));
+            throw UserError(
+                QStringLiteral("Kaynak dosya 5.000.000 hücre (satır × sütun) "
+                               "sınırını aşıyor."));
     }
 
   private:

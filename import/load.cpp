@@ -1,7 +1,7 @@
+#include "import/load.h"
 #include "core/error.h"
 #include "import/csv_source.h"
 #include "import/limits.h"
-#include "import/load.h"
 #include "import/source.h"
 #include "import/sqlite_source.h"
 #include "import/xlsx_source.h"
@@ -47,7 +47,8 @@ QString digest(const QByteArray& bytes) {
 }
 
 QString base_name(const QString& entry) {
-    const qsizetype cut = std::max(entry.lastIndexOf(QLatin1Char('/')), entry.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut =
+        std::max(entry.lastIndexOf(QLatin1Char('/')), entry.lastIndexOf(QLatin1Char('\\')));
     return entry.mid(cut + 1);
 }
 
@@ -65,8 +66,9 @@ void read_exa(const QByteArray& bytes, Source& source, CellBudget& budget,
         general = true;
     }
     if (!general)
-        throw UserError(QStringLiteral("Terkon kaynağında TL dışı / belirsiz para birimi var; "
-                                       "otomatik aktarım durduruldu"));
+        throw UserError(
+            QStringLiteral("Terkon kaynağında TL dışı / belirsiz para birimi var; "
+                           "otomatik aktarım durduruldu"));
     static const QRegularExpression company(QStringLiteral("^frm[0-9]+\\.edb$"),
                                             QRegularExpression::CaseInsensitiveOption);
     qint64 done = 0;

@@ -25,7 +25,8 @@ const Value& Table::value(const Row& row, const QString& column) const {
 
 Mapping auto_map(const QStringList& columns) {
     QHash<QString, QString> lookup;
-    for (const Field& field : FIELDS) lookup.insert(norm(field.key.toString()), field.key.toString());
+    for (const Field& field : FIELDS)
+        lookup.insert(norm(field.key.toString()), field.key.toString());
     for (const Alias& alias : ALIASES)
         lookup.insert(norm(alias.name.toString()), alias.key.toString());
     Mapping mapping;

@@ -57,8 +57,10 @@ ZPOS64_T tell_stream(voidpf, voidpf stream) {
 long seek_stream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto* in = static_cast<Package::Stream*>(stream);
     qint64 base = 0;
-    if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = in->position;
-    else if (origin == ZLIB_FILEFUNC_SEEK_END) base = in->bytes.size();
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        base = in->position;
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        base = in->bytes.size();
     if (offset > static_cast<ZPOS64_T>(in->bytes.size())) return -1;
     const qint64 target = base + static_cast<qint64>(offset);
     if (target < 0 || target > in->bytes.size()) return -1;
@@ -98,7 +100,7 @@ class OpenMember {
 }  // namespace
 
 Package::Package(const QByteArray& bytes) : stream_(std::make_unique<Stream>(bytes)) {
-    zlib_filefunc64_def functions{open_stream, read_stream, write_stream, tell_stream,
+    zlib_filefunc64_def functions{open_stream, read_stream,  write_stream, tell_stream,
                                   seek_stream, close_stream, error_stream, stream_.get()};
     handle_ = unzOpen2_64("package", &functions);
     if (handle_ == nullptr) throw damaged(QStringLiteral("geçerli bir ZIP dosyası değil"));

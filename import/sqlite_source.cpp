@@ -30,8 +30,8 @@ using Handle = std::unique_ptr<sqlite3, Closer>;
 using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
 
 UserError failure(sqlite3* db) {
-    return UserError(QStringLiteral("SQLite kaynağı okunamadı: %1")
-                         .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    return UserError(
+        QStringLiteral("SQLite kaynağı okunamadı: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 int count_steps(void* calls) {
@@ -54,8 +54,9 @@ class Image {
         const int opened = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
         db_.reset(raw);
         if (opened != SQLITE_OK) throw failure(raw);
-        for (const int option : {SQLITE_DBCONFIG_ENABLE_TRIGGER, SQLITE_DBCONFIG_ENABLE_VIEW,
-                                 SQLITE_DBCONFIG_TRUSTED_SCHEMA, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION})
+        for (const int option :
+             {SQLITE_DBCONFIG_ENABLE_TRIGGER, SQLITE_DBCONFIG_ENABLE_VIEW,
+              SQLITE_DBCONFIG_TRUSTED_SCHEMA, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION})
             sqlite3_db_config(raw, option, 0, nullptr);
         sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         // No single value may be larger than a whole source: a computed column could
@@ -63,10 +64,8 @@ class Image {
         sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, static_cast<int>(LIMIT));
         // Read only: SQLite never writes into the buffer, which stays shared with the caller.
         const int loaded = sqlite3_deserialize(
-            raw, "main",
-            reinterpret_cast<unsigned char*>(const_cast<char*>(bytes_.constData())),
-            bytes_.size(),
-            bytes_.size(), SQLITE_DESERIALIZE_READONLY);
+            raw, "main", reinterpret_cast<unsigned char*>(const_cast<char*>(bytes_.constData())),
+            bytes_.size(), bytes_.size(), SQLITE_DESERIALIZE_READONLY);
         if (loaded != SQLITE_OK) throw failure(raw);
         sqlite3_progress_handler(raw, STEP_INSTRUCTIONS, count_steps, &steps_);
         exec("PRAGMA trusted_schema=OFF");
@@ -184,8 +183,8 @@ bool taken(const Mapping& mapping, const QString& field) {
 void terkon_card_mapping(Table& table) {
     Mapping kept;
     for (auto it = table.mapping.cbegin(); it != table.mapping.cend(); ++it) {
-        const bool customer =
-            std::find(CUSTOMERS.begin(), CUSTOMERS.end(), QStringView(it.value())) != CUSTOMERS.end();
+        const bool customer = std::find(CUSTOMERS.begin(), CUSTOMERS.end(),
+                                        QStringView(it.value())) != CUSTOMERS.end();
         if (customer || it.value() == u"source_id") kept.insert(it.key(), it.value());
     }
     if (const QString tel = column_named(table.columns, QStringLiteral("Tel")); !tel.isEmpty())
@@ -214,9 +213,8 @@ void apply_terkon_rules(Table& table, const QString& name) {
 }
 
 Table read_table(const Image& image, const QString& name, bool terkon, CellBudget& budget) {
-    const Statement select = image.prepare(QStringLiteral("SELECT * FROM %1 LIMIT %2")
-                                               .arg(quoted(name))
-                                               .arg(MAX_ROWS + 1));
+    const Statement select = image.prepare(
+        QStringLiteral("SELECT * FROM %1 LIMIT %2").arg(quoted(name)).arg(MAX_ROWS + 1));
     Table table;
     const int count = sqlite3_column_count(select.get());
     check_columns(count);
@@ -284,8 +282,9 @@ void check_terkon_currency(const QByteArray& image_bytes) {
     const Image image(image_bytes);
     image.quick_check();
     const Statement select = image.prepare(QStringLiteral("SELECT PBirim FROM Firma"));
-    const UserError foreign(QStringLiteral("Terkon kaynağında TL dışı / belirsiz para birimi "
-                                           "var; otomatik aktarım durduruldu"));
+    const UserError foreign(
+        QStringLiteral("Terkon kaynağında TL dışı / belirsiz para birimi "
+                       "var; otomatik aktarım durduruldu"));
     bool any = false;
     while (image.step(select.get())) {
         const QString currency = sqlite3_column_type(select.get(), 0) == SQLITE_TEXT
@@ -318,8 +317,10 @@ QByteArray sqlite_file_image(const QString& path) {
         throw failure(raw);
     const Statement size_query = [&] {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(raw, "SELECT page_count * page_size FROM pragma_page_count(), "
-                               "pragma_page_size()", -1, &statement, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(raw,
+                               "SELECT page_count * page_size FROM pragma_page_count(), "
+                               "pragma_page_size()",
+                               -1, &statement, nullptr) != SQLITE_OK)
             throw failure(raw);
         return Statement(statement);
     }();

@@ -60,9 +60,12 @@ class Xml {
         int depth = 1;
         while (depth > 0 && !xml_.atEnd()) {
             const auto token = xml_.readNext();
-            if (token == QXmlStreamReader::Characters) out += xml_.text();
-            else if (token == QXmlStreamReader::StartElement) ++depth;
-            else if (token == QXmlStreamReader::EndElement) --depth;
+            if (token == QXmlStreamReader::Characters)
+                out += xml_.text();
+            else if (token == QXmlStreamReader::StartElement)
+                ++depth;
+            else if (token == QXmlStreamReader::EndElement)
+                --depth;
             else if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
                 throw unreadable(QStringLiteral("%1 belge tipi tanımı içeriyor").arg(part_));
         }
@@ -73,8 +76,10 @@ class Xml {
         int depth = 1;
         while (depth > 0 && !xml_.atEnd()) {
             const auto token = xml_.readNext();
-            if (token == QXmlStreamReader::StartElement) ++depth;
-            else if (token == QXmlStreamReader::EndElement) --depth;
+            if (token == QXmlStreamReader::StartElement)
+                ++depth;
+            else if (token == QXmlStreamReader::EndElement)
+                --depth;
             else if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
                 throw unreadable(QStringLiteral("%1 belge tipi tanımı içeriyor").arg(part_));
         }
@@ -132,7 +137,8 @@ QString resolve(const QString& folder, const QString& target) {
 QHash<QString, Relation> relations(Package& package, const QString& part) {
     const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
     const QString folder = folder_of(part);
-    const QString rels = folder + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+    const QString rels =
+        folder + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
     QHash<QString, Relation> out;
     if (!package.contains(rels)) return out;
     Xml xml(package.read(rels), rels);
@@ -161,8 +167,10 @@ QString rich_text(Xml& xml) {
             text += xml.text();
         } else if (xml.name() == u"r") {
             while (xml.next_child()) {
-                if (xml.name() == u"t") text += xml.text();
-                else xml.skip();
+                if (xml.name() == u"t")
+                    text += xml.text();
+                else
+                    xml.skip();
             }
         } else {
             xml.skip();
@@ -270,7 +278,8 @@ Value dated(double serial, Shown shown, bool date1904) {
 Value number(const QString& text, Shown shown, bool date1904) {
     static const QRegularExpression integer(QStringLiteral("^-?[0-9]{1,18}$"));
     bool ok = false;
-    if (shown == Shown::number && integer.match(text).hasMatch()) return Value::whole(text.toLongLong());
+    if (shown == Shown::number && integer.match(text).hasMatch())
+        return Value::whole(text.toLongLong());
     const double value = text.toDouble(&ok);
     if (!ok) throw unreadable(QStringLiteral("sayı hücresi okunamadı: %1").arg(text.left(50)));
     if (shown != Shown::number) return dated(value, shown, date1904);
@@ -283,9 +292,12 @@ qsizetype column_of(QStringView reference) {
     qsizetype letters = 0;
     for (const QChar c : reference) {
         const char16_t u = c.unicode();
-        if (u >= u'A' && u <= u'Z') column = column * 26 + (u - u'A' + 1);
-        else if (u >= u'a' && u <= u'z') column = column * 26 + (u - u'a' + 1);
-        else break;
+        if (u >= u'A' && u <= u'Z')
+            column = column * 26 + (u - u'A' + 1);
+        else if (u >= u'a' && u <= u'z')
+            column = column * 26 + (u - u'a' + 1);
+        else
+            break;
         if (++letters > 3) return -1;
     }
     if (letters == 0 || column > EXCEL_COLUMNS) return -1;

@@ -16,9 +16,10 @@ class ImportRegressionsTest : public QObject {
         QTest::addColumn<int>("reader");
         QTest::addColumn<QByteArray>("bytes");
         const QDir root(QStringLiteral(REGRESSIONS));
-        const std::pair<const char*, Reader> readers[] = {
-            {"exa", Reader::exa}, {"csv", Reader::csv}, {"xlsx", Reader::xlsx},
-            {"sqlite", Reader::sqlite}};
+        const std::pair<const char*, Reader> readers[] = {{"exa", Reader::exa},
+                                                          {"csv", Reader::csv},
+                                                          {"xlsx", Reader::xlsx},
+                                                          {"sqlite", Reader::sqlite}};
         for (const auto& [folder, reader] : readers) {
             // The empty input is every reader's first edge.
             QTest::newRow(qPrintable(QStringLiteral("%1/(empty)").arg(folder)))

@@ -69,24 +69,32 @@ class ImportSourcesTest : public QObject {
         const QString block = QStringLiteral("Bozuk veya aşırı büyük EXA bloğu");
         const QString length = QStringLiteral("EXA uzunluk doğrulaması başarısız");
         QTest::newRow("other extension") << "plain.txt" << unsupported;
-        QTest::newRow("above 64 MB") << "too_big.csv" << "Dosya 64 MB sınırını aşıyor";
+        QTest::newRow("above 64 MB") << "too_big.csv"
+                                     << "Dosya 64 MB sınırını aşıyor";
         // EXA container, in the order of its checks.
-        QTest::newRow("exa short") << "short.exa" << "EXA dosyası eksik veya boyut sınırını aşıyor";
+        QTest::newRow("exa short") << "short.exa"
+                                   << "EXA dosyası eksik veya boyut sınırını aşıyor";
         QTest::newRow("exa signature") << "no_signature.exa" << unsupported;
-        QTest::newRow("exa header past end") << "huge_header_length.exa" << "Kesilmiş EXA bloğu";
-        QTest::newRow("exa count") << "count_too_large.exa" << "EXA boyut / dosya sayısı sınırı";
+        QTest::newRow("exa header past end") << "huge_header_length.exa"
+                                             << "Kesilmiş EXA bloğu";
+        QTest::newRow("exa count") << "count_too_large.exa"
+                                   << "EXA boyut / dosya sayısı sınırı";
         QTest::newRow("exa declared") << "declared_too_large.exa"
                                       << "EXA boyut / dosya sayısı sınırı";
-        QTest::newRow("exa method") << "method_ec1.exa" << "Desteklenmeyen EXA sıkıştırma sürümü";
+        QTest::newRow("exa method") << "method_ec1.exa"
+                                    << "Desteklenmeyen EXA sıkıştırma sürümü";
         QTest::newRow("exa bomb") << "zip_bomb.exa" << block;
         QTest::newRow("exa two streams") << "two_streams_in_block.exa" << block;
         QTest::newRow("exa unfinished stream") << "unfinished_stream.exa" << block;
-        QTest::newRow("exa repeated name") << "repeated_name.exa" << "Tekrarlanan EXA dosya adı";
+        QTest::newRow("exa repeated name") << "repeated_name.exa"
+                                           << "Tekrarlanan EXA dosya adı";
         QTest::newRow("exa byte after trailer") << "byte_after_trailer.exa" << length;
         QTest::newRow("exa trailer") << "trailer_not_zero.exa" << length;
         QTest::newRow("exa declared total") << "declared_wrong.exa" << length;
-        QTest::newRow("exa truncated") << "truncated.exa" << "Kesilmiş EXA bloğu";
-        QTest::newRow("exa no listing") << "no_listing.exa" << "EXA dosya listesi eksik";
+        QTest::newRow("exa truncated") << "truncated.exa"
+                                       << "Kesilmiş EXA bloğu";
+        QTest::newRow("exa no listing") << "no_listing.exa"
+                                        << "EXA dosya listesi eksik";
         QTest::newRow("exa listing size") << "listing_off_by_one.exa"
                                           << "EXA dosya listesi ve içerik uyuşmuyor";
         QTest::newRow("exa usd") << "usd.exa" << currency;
@@ -95,31 +103,42 @@ class ImportSourcesTest : public QObject {
         QTest::newRow("exa no general file") << "no_general.exa" << currency;
         QTest::newRow("exa no company file") << "no_company_file.exa"
                                              << "EXA içinde desteklenen cari tabloları bulunamadı";
-        QTest::newRow("exa terkon schema") << "terkon_schema.exa" << "Terkon tablo şeması tanınmıyor";
+        QTest::newRow("exa terkon schema") << "terkon_schema.exa"
+                                           << "Terkon tablo şeması tanınmıyor";
         // SQLite files.
         QTest::newRow("sqlite signature") << "not_sqlite.db" << unsupported;
-        QTest::newRow("sqlite damaged") << "damaged.db" << "SQLite bütünlük kontrolü başarısız";
-        QTest::newRow("sqlite image above limit") << "wal_big.db" << "SQLite boyut sınırı aşıldı";
-        QTest::newRow("sqlite rows") << "rows_over.db" << "Tablo 100.000 satır sınırını aşıyor";
-        QTest::newRow("sqlite columns") << "wide.db" << "Tablo 1.000 sütun sınırını aşıyor.";
+        QTest::newRow("sqlite damaged") << "damaged.db"
+                                        << "SQLite bütünlük kontrolü başarısız";
+        QTest::newRow("sqlite image above limit") << "wal_big.db"
+                                                  << "SQLite boyut sınırı aşıldı";
+        QTest::newRow("sqlite rows") << "rows_over.db"
+                                     << "Tablo 100.000 satır sınırını aşıyor";
+        QTest::newRow("sqlite columns") << "wide.db"
+                                        << "Tablo 1.000 sütun sınırını aşıyor.";
         QTest::newRow("sqlite cells") << "cells_over.db"
                                       << "Kaynak dosya 5.000.000 hücre (satır × sütun) sınırını "
                                          "aşıyor.";
         // CSV files.
         QTest::newRow("csv repeated title") << "repeated_title.csv"
                                             << "Benzersiz sütun başlıkları gerekli";
-        QTest::newRow("csv empty title") << "empty_title.csv" << "Benzersiz sütun başlıkları gerekli";
-        QTest::newRow("csv no titles") << "empty.csv" << "Benzersiz sütun başlıkları gerekli";
-        QTest::newRow("csv long row") << "ragged.csv" << "CSV sütun sayısı tutarsız";
-        QTest::newRow("csv short row") << "short_row.csv" << "CSV sütun sayısı tutarsız";
-        QTest::newRow("csv rows") << "rows_over.csv" << "Satır sınırı aşıldı";
+        QTest::newRow("csv empty title") << "empty_title.csv"
+                                         << "Benzersiz sütun başlıkları gerekli";
+        QTest::newRow("csv no titles") << "empty.csv"
+                                       << "Benzersiz sütun başlıkları gerekli";
+        QTest::newRow("csv long row") << "ragged.csv"
+                                      << "CSV sütun sayısı tutarsız";
+        QTest::newRow("csv short row") << "short_row.csv"
+                                       << "CSV sütun sayısı tutarsız";
+        QTest::newRow("csv rows") << "rows_over.csv"
+                                  << "Satır sınırı aşıldı";
         QTest::newRow("csv million columns") << "million_columns.csv"
                                              << "Tablo 1.000 sütun sınırını aşıyor.";
         QTest::newRow("csv cells") << "cells_over.csv"
                                    << "Kaynak dosya 5.000.000 hücre (satır × sütun) sınırını "
                                       "aşıyor.";
-        QTest::newRow("csv unclosed quote") << "unclosed_quote.csv"
-                                            << "CSV dosyasında 2. satırda açılan tırnak kapanmıyor.";
+        QTest::newRow("csv unclosed quote")
+            << "unclosed_quote.csv"
+            << "CSV dosyasında 2. satırda açılan tırnak kapanmıyor.";
         // XLSX workbooks.
         const QString titles = QStringLiteral("Excel benzersiz ve dolu sütun başlıkları gerekli");
         QTest::newRow("xlsx formula") << "formula.xlsx"
@@ -127,8 +146,10 @@ class ImportSourcesTest : public QObject {
         QTest::newRow("xlsx empty title") << "empty_title.xlsx" << titles;
         QTest::newRow("xlsx repeated title") << "repeated_title.xlsx" << titles;
         QTest::newRow("xlsx value beyond titles") << "beyond_titles.xlsx" << titles;
-        QTest::newRow("xlsx rows") << "rows_over.xlsx" << "Satır sınırı aşıldı";
-        QTest::newRow("xlsx columns") << "wide.xlsx" << "Tablo 1.000 sütun sınırını aşıyor.";
+        QTest::newRow("xlsx rows") << "rows_over.xlsx"
+                                   << "Satır sınırı aşıldı";
+        QTest::newRow("xlsx columns") << "wide.xlsx"
+                                      << "Tablo 1.000 sütun sınırını aşıyor.";
         QTest::newRow("xlsx declared bomb") << "bomb_declared.xlsx"
                                             << "Excel açılmış boyut sınırı aşıldı";
     }
@@ -146,20 +167,32 @@ class ImportSourcesTest : public QObject {
     void platform_refusals_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("start");
-        QTest::newRow("exa bad checksum") << "bad_checksum.exa" << "EXA bloğu açılamadı: ";
-        QTest::newRow("exa invalid stream") << "invalid_stream.exa" << "EXA bloğu açılamadı: ";
+        QTest::newRow("exa bad checksum") << "bad_checksum.exa"
+                                          << "EXA bloğu açılamadı: ";
+        QTest::newRow("exa invalid stream") << "invalid_stream.exa"
+                                            << "EXA bloğu açılamadı: ";
         QTest::newRow("exa listing line") << "bad_listing_line.exa"
                                           << "EXA dosya listesinin bir satırı okunamadı";
-        QTest::newRow("exa recursive view") << "recursive_view.exa" << "SQLite kaynağı okunamadı: ";
-        QTest::newRow("sqlite effort") << "effort.sqlite3" << "SQLite kaynağı okunamadı: interrupted";
-        QTest::newRow("sqlite claims huge") << "claims_huge.db" << "SQLite kaynağı okunamadı: ";
-        QTest::newRow("sqlite huge value") << "huge_value.db" << "SQLite kaynağı okunamadı: ";
-        QTest::newRow("xlsx entities") << "laughs.xlsx" << "Excel dosyası okunamadı: ";
-        QTest::newRow("xlsx hidden bomb") << "bomb_hidden.xlsx" << "Excel dosyası okunamadı";
-        QTest::newRow("xlsx bad crc") << "bad_crc.xlsx" << "Excel dosyası okunamadı";
-        QTest::newRow("xlsx not zip") << "not_zip.xlsx" << "Excel dosyası okunamadı";
-        QTest::newRow("xlsx truncated") << "truncated.xlsx" << "Excel dosyası okunamadı";
-        QTest::newRow("xlsx bad reference") << "bad_reference.xlsx" << "Excel dosyası okunamadı";
+        QTest::newRow("exa recursive view") << "recursive_view.exa"
+                                            << "SQLite kaynağı okunamadı: ";
+        QTest::newRow("sqlite effort") << "effort.sqlite3"
+                                       << "SQLite kaynağı okunamadı: interrupted";
+        QTest::newRow("sqlite claims huge") << "claims_huge.db"
+                                            << "SQLite kaynağı okunamadı: ";
+        QTest::newRow("sqlite huge value") << "huge_value.db"
+                                           << "SQLite kaynağı okunamadı: ";
+        QTest::newRow("xlsx entities") << "laughs.xlsx"
+                                       << "Excel dosyası okunamadı: ";
+        QTest::newRow("xlsx hidden bomb") << "bomb_hidden.xlsx"
+                                          << "Excel dosyası okunamadı";
+        QTest::newRow("xlsx bad crc") << "bad_crc.xlsx"
+                                      << "Excel dosyası okunamadı";
+        QTest::newRow("xlsx not zip") << "not_zip.xlsx"
+                                      << "Excel dosyası okunamadı";
+        QTest::newRow("xlsx truncated") << "truncated.xlsx"
+                                        << "Excel dosyası okunamadı";
+        QTest::newRow("xlsx bad reference") << "bad_reference.xlsx"
+                                            << "Excel dosyası okunamadı";
     }
     void platform_refusals() {
         QFETCH(QString, file);
@@ -178,8 +211,7 @@ class ImportSourcesTest : public QObject {
         QCOMPARE(source.digest, sha256(fixtures_.bytes(QStringLiteral("terkon.exa"))));
         QCOMPARE(names_of(source), (QStringList{"frm1.edb/CariKart", "frm1.edb/Data",
                                                 "FRM2.EDB/CariKart", "FRM2.EDB/Data"}));
-        QCOMPARE(source.ignored,
-                 (QStringList{"data.edb", "frm1.edb/Ayarlar", "Rapor.txt"}));
+        QCOMPARE(source.ignored, (QStringList{"data.edb", "frm1.edb/Ayarlar", "Rapor.txt"}));
         const Table& cards = source.tables[0];
         QCOMPARE(cards.role, Role::customers);
         QCOMPARE(text_at(cards, 0, "Unvan"), QStringLiteral("Şükrü Öztürk"));
@@ -204,10 +236,10 @@ class ImportSourcesTest : public QObject {
                                      {"Adres", "address"}};
         QCOMPARE(cards.mapping, expected_cards);
         const Table& moves = source.tables[1];
-        const Mapping expected_moves{{"CariKartID", "customer_ref"}, {"Tur", "kind"},
-                                     {"Borc", "debit"},              {"Alacak", "credit"},
-                                     {"Tarih", "occurred_at"},       {"Saat", "time"},
-                                     {"Aciklama", "description"}};
+        const Mapping expected_moves{
+            {"CariKartID", "customer_ref"}, {"Tur", "kind"},          {"Borc", "debit"},
+            {"Alacak", "credit"},           {"Tarih", "occurred_at"}, {"Saat", "time"},
+            {"Aciklama", "description"}};
         QCOMPARE(moves.mapping, expected_moves);
     }
 
@@ -226,8 +258,8 @@ class ImportSourcesTest : public QObject {
         const std::vector<ExaEntry> entries = exa_entries(fixtures_.bytes("terkon.exa"));
         QStringList names;
         for (const ExaEntry& entry : entries) names << entry.name;
-        QCOMPARE(names, (QStringList{"Veri\\data.edb", "Veri\\frm1.edb", "Veri/FRM2.EDB",
-                                     "Rapor.txt"}));
+        QCOMPARE(names,
+                 (QStringList{"Veri\\data.edb", "Veri\\frm1.edb", "Veri/FRM2.EDB", "Rapor.txt"}));
         QCOMPARE(entries[3].content, QByteArray("A\xe7\xfdklama"));
     }
 
@@ -306,8 +338,9 @@ class ImportSourcesTest : public QObject {
         QTest::addColumn<QStringList>("cells");
         QTest::addColumn<QList<qint64>>("numbers");
         QTest::newRow("quoted") << "quoted.csv" << QStringList{"Kod", "Unvan", "Tutar"}
-                                << QStringList{"K;1", "Ad \"Soyad\"", "1.234,56", "K2",
-                                               "iki\r\nsatır", "12,5", "K3", "son", "7"}
+                                << QStringList{"K;1", "Ad \"Soyad\"", "1.234,56",
+                                               "K2",  "iki\r\nsatır", "12,5",
+                                               "K3",  "son",          "7"}
                                 << QList<qint64>{2, 4, 7};
         QTest::newRow("tabs") << "tabs.csv" << QStringList{"Kod", "Unvan", "Tutar"}
                               << QStringList{"A1", "Bir, iki", "5", "A2", "Üç", "6"}
@@ -317,9 +350,9 @@ class ImportSourcesTest : public QObject {
                                 << QList<qint64>{2, 3};
         QTest::newRow("one column") << "single_column.csv" << QStringList{"Unvan"}
                                     << QStringList{"Ahmet", "Mehmet"} << QList<qint64>{2, 3};
-        QTest::newRow("line ends") << "mixed_line_ends.csv" << QStringList{"Kod", "Unvan"}
-                                   << QStringList{"A", "B", "C", "D", "E", "F"}
-                                   << QList<qint64>{2, 3, 5};
+        QTest::newRow("line ends")
+            << "mixed_line_ends.csv" << QStringList{"Kod", "Unvan"}
+            << QStringList{"A", "B", "C", "D", "E", "F"} << QList<qint64>{2, 3, 5};
     }
     void csv_quoting_and_row_numbers() {
         QFETCH(QString, file);
@@ -394,8 +427,10 @@ class ImportSourcesTest : public QObject {
     void xlsx_dates_by_style_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("date");
-        QTest::newRow("1900") << "dates.xlsx" << "2024-03-05T14:30:00";
-        QTest::newRow("1904") << "dates_1904.xlsx" << "1904-01-01T00:00:00";
+        QTest::newRow("1900") << "dates.xlsx"
+                              << "2024-03-05T14:30:00";
+        QTest::newRow("1904") << "dates_1904.xlsx"
+                              << "1904-01-01T00:00:00";
     }
     void xlsx_dates_by_style() {
         QFETCH(QString, file);
