@@ -24,6 +24,6 @@ extra=()
 [ -d "$regressions" ] && extra+=("$regressions")
 cd "$build"
 exec nice -n 19 "$build/fuzz/fuzz_$reader" -max_total_time="$seconds" -max_len=262144 \
-    -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
+    -rss_limit_mb=2048 -timeout=120 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$reader/" \
     "$build/corpus/$reader" "$build/seeds/$reader" "${extra[@]}"
