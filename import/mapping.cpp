@@ -1,4 +1,4 @@
-#include "import/source.h"
+#include "import/mapping.h"
 
 #include <QHash>
 
@@ -25,7 +25,8 @@ const Value& Table::value(const Row& row, const QString& column) const {
 
 Mapping auto_map(const QStringList& columns) {
     QHash<QString, QString> lookup;
-    for (const Field& field : FIELDS) lookup.insert(norm(field.key.toString()), field.key.toString());
+    for (const Field& field : FIELDS)
+        lookup.insert(norm(field.key.toString()), field.key.toString());
     for (const Alias& alias : ALIASES)
         lookup.insert(norm(alias.name.toString()), alias.key.toString());
     Mapping mapping;
@@ -37,6 +38,12 @@ Mapping auto_map(const QStringList& columns) {
         mapping.insert(column, *found);
     }
     return mapping;
+}
+
+Role role_by_mapping(const Mapping& mapping) {
+    return std::find(mapping.cbegin(), mapping.cend(), u"customer_ref") != mapping.cend()
+               ? Role::movements
+               : Role::customers;
 }
 
 }  // namespace zembra::importer

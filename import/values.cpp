@@ -53,8 +53,8 @@ bool looks_decimal(const QString& text) {
 // An exact decimal number (optional sign, digits, an optional fraction and exponent) times
 // 100, as whole kuruş.
 qint64 exact_kurus(const QString& text) {
-    static const QRegularExpression number(QStringLiteral(
-        "^([+-]?)([0-9]*)(?:\\.([0-9]*))?(?:[eE]([+-]?[0-9]+))?$"));
+    static const QRegularExpression number(
+        QStringLiteral("^([+-]?)([0-9]*)(?:\\.([0-9]*))?(?:[eE]([+-]?[0-9]+))?$"));
     const auto match = number.match(text);
     const QString whole = match.captured(2);
     const QString fraction = match.captured(3);
@@ -109,9 +109,12 @@ std::optional<QDate> dated(int year, int month, int day) {
 
 // The three fixed date forms, in the order they are tried.
 std::optional<QDate> fixed_date(const QString& text) {
-    static const QRegularExpression dashes(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$"));
-    static const QRegularExpression dots(QStringLiteral("^([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})$"));
-    static const QRegularExpression slashes(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
+    static const QRegularExpression dashes(
+        QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})$"));
+    static const QRegularExpression dots(
+        QStringLiteral("^([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})$"));
+    static const QRegularExpression slashes(
+        QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
     if (const auto m = dashes.match(text); m.hasMatch())
         if (auto date = dated(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()))
             return date;
@@ -132,16 +135,18 @@ std::optional<QTime> clock_time(int hour, int minute, int second) {
 
 // An ISO 8601 date or date-time; a zone refuses the value.
 QDateTime iso_date_time(const QString& text) {
-    static const QRegularExpression iso(QStringLiteral(
-        "^([0-9]{4})-([0-9]{2})-([0-9]{2})"
-        "(?:[T ]([0-9]{2})(?::?([0-9]{2})(?::?([0-9]{2})(?:[.,][0-9]+)?)?)?"
-        "(Z|[+-][0-9]{2}(?::?[0-9]{2})?)?)?$"));
+    static const QRegularExpression iso(
+        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})"
+                       "(?:[T ]([0-9]{2})(?::?([0-9]{2})(?::?([0-9]{2})(?:[.,][0-9]+)?)?)?"
+                       "(Z|[+-][0-9]{2}(?::?[0-9]{2})?)?)?$"));
     const auto m = iso.match(text);
     if (!m.hasMatch()) throw UserError(QStringLiteral("Geçersiz tarih"));
     const auto date = dated(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const auto time = clock_time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    const auto time =
+        clock_time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
     if (!date || !time) throw UserError(QStringLiteral("Geçersiz tarih"));
-    if (!m.captured(7).isEmpty()) throw UserError(QStringLiteral("Saat dilimli tarih desteklenmiyor"));
+    if (!m.captured(7).isEmpty())
+        throw UserError(QStringLiteral("Saat dilimli tarih desteklenmiyor"));
     return QDateTime(*date, *time);
 }
 
@@ -196,13 +201,26 @@ QString norm(const QString& text) {
     out.reserve(lower.size());
     for (QChar c : lower) {
         switch (c.unicode()) {
-            case 0x0131: c = QLatin1Char('i'); break;  // ı
-            case 0x015F: c = QLatin1Char('s'); break;  // ş
-            case 0x011F: c = QLatin1Char('g'); break;  // ğ
-            case 0x00FC: c = QLatin1Char('u'); break;  // ü
-            case 0x00F6: c = QLatin1Char('o'); break;  // ö
-            case 0x00E7: c = QLatin1Char('c'); break;  // ç
-            default: break;
+            case 0x0131:
+                c = QLatin1Char('i');
+                break;  // ı
+            case 0x015F:
+                c = QLatin1Char('s');
+                break;  // ş
+            case 0x011F:
+                c = QLatin1Char('g');
+                break;  // ğ
+            case 0x00FC:
+                c = QLatin1Char('u');
+                break;  // ü
+            case 0x00F6:
+                c = QLatin1Char('o');
+                break;  // ö
+            case 0x00E7:
+                c = QLatin1Char('c');
+                break;  // ç
+            default:
+                break;
         }
         if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
             (c >= QLatin1Char('0') && c <= QLatin1Char('9')))

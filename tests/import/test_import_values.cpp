@@ -31,12 +31,18 @@ class ImportValuesTest : public QObject {
     void norm_folds_turkish_and_drops_the_rest_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("spaced") << "Cari Kodu" << "carikodu";
-        QTest::newRow("dotted capital") << "CARİ_KODU" << "carikodu";
-        QTest::newRow("plain") << "carikodu" << "carikodu";
-        QTest::newRow("dash") << "E-Posta" << "eposta";
-        QTest::newRow("turkish") << "ŞĞÜÖÇIışğüöç" << "sguocıisguoc";
-        QTest::newRow("other accents dropped") << "Café Noël 7" << "cafnol7";
+        QTest::newRow("spaced") << "Cari Kodu"
+                                << "carikodu";
+        QTest::newRow("dotted capital") << "CARİ_KODU"
+                                        << "carikodu";
+        QTest::newRow("plain") << "carikodu"
+                               << "carikodu";
+        QTest::newRow("dash") << "E-Posta"
+                              << "eposta";
+        QTest::newRow("turkish") << "ŞĞÜÖÇIışğüöç"
+                                 << "sguocıisguoc";
+        QTest::newRow("other accents dropped") << "Café Noël 7"
+                                               << "cafnol7";
     }
     void norm_folds_turkish_and_drops_the_rest() {
         QFETCH(QString, text);
@@ -130,10 +136,10 @@ class ImportValuesTest : public QObject {
                                         << int(AmountStyle::dot_thousands) << qint64(1250000);
         QTest::newRow("dot decimals") << QStringList{"12.500", "3.75", "1234.5"}
                                       << int(AmountStyle::dot_decimal) << qint64(1250);
-        QTest::newRow("no evidence") << QStringList{"12.500", "7"} << int(AmountStyle::unknown)
-                                     << qint64(-1);
-        QTest::newRow("mixed") << QStringList{"12.500", "3,75", "1.5"}
-                               << int(AmountStyle::unknown) << qint64(-1);
+        QTest::newRow("no evidence")
+            << QStringList{"12.500", "7"} << int(AmountStyle::unknown) << qint64(-1);
+        QTest::newRow("mixed") << QStringList{"12.500", "3,75", "1.5"} << int(AmountStyle::unknown)
+                               << qint64(-1);
     }
     void amount_style_settles_from_the_column() {
         QFETCH(QStringList, texts);
@@ -145,8 +151,9 @@ class ImportValuesTest : public QObject {
         if (twelve_five_hundred >= 0)
             QCOMPARE(cents(table.rows[0].cells[0], settled), twelve_five_hundred);
         else
-            QVERIFY(refusal_of([&] { cents(table.rows[0].cells[0], settled); })
-                        .startsWith(QStringLiteral("Belirsiz tutar")));
+            QVERIFY(refusal_of([&] {
+                        cents(table.rows[0].cells[0], settled);
+                    }).startsWith(QStringLiteral("Belirsiz tutar")));
         QCOMPARE(amount_style(table, QStringLiteral("Yok")), AmountStyle::unknown);
     }
 
@@ -154,18 +161,17 @@ class ImportValuesTest : public QObject {
         QTest::addColumn<Value>("value");
         QTest::addColumn<Value>("clock");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("dots and clock") << text("05.03.2024") << text("14:30")
-                                        << "2024-03-05T14:30:00";
+        QTest::newRow("dots and clock")
+            << text("05.03.2024") << text("14:30") << "2024-03-05T14:30:00";
         QTest::newRow("dashes") << text("2024-03-05") << Value() << "2024-03-05T00:00:00";
         QTest::newRow("short dots") << text(" 5.3.2024 ") << Value() << "2024-03-05T00:00:00";
-        QTest::newRow("slashes") << text("05/03/2024") << text("09:05:07")
-                                 << "2024-03-05T09:05:07";
-        QTest::newRow("iso time kept") << text("2024-03-05T10:11:12.789") << Value()
-                                       << "2024-03-05T10:11:12";
-        QTest::newRow("iso time replaced") << text("2024-03-05 10:11") << text("23:59:59")
-                                           << "2024-03-05T23:59:59";
-        QTest::newRow("blank clock") << text("2024-03-05T10:11:12") << text("  ")
-                                     << "2024-03-05T10:11:12";
+        QTest::newRow("slashes") << text("05/03/2024") << text("09:05:07") << "2024-03-05T09:05:07";
+        QTest::newRow("iso time kept")
+            << text("2024-03-05T10:11:12.789") << Value() << "2024-03-05T10:11:12";
+        QTest::newRow("iso time replaced")
+            << text("2024-03-05 10:11") << text("23:59:59") << "2024-03-05T23:59:59";
+        QTest::newRow("blank clock")
+            << text("2024-03-05T10:11:12") << text("  ") << "2024-03-05T10:11:12";
         QTest::newRow("date cell") << Value::date_time(QDateTime(QDate(2024, 3, 5), QTime(8, 0)))
                                    << Value::time(QTime(17, 45)) << "2024-03-05T17:45:00";
     }
