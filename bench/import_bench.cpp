@@ -42,7 +42,7 @@ void write_csv(const QString& path, int rows, int customers) {
     std::mt19937 random(7);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) qFatal("csv not written");
-    file.write("CariKod;Tarih;Saat;IslemTuru;Tutar;Aciklama\n");
+    file.write("CariBaglantisi;Tarih;Saat;IslemTuru;Tutar;Aciklama\n");
     for (int i = 0; i < rows; ++i) {
         const int customer = 1 + static_cast<int>(random() % static_cast<unsigned>(customers));
         const bool sale = random() % 3 != 0;

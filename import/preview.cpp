@@ -63,9 +63,10 @@ class Planner {
         for (const Table& table : source_.tables)
             if (table.role == Role::customers) customer_table(table);
         if (!source_.terkon && !has_customer_table()) link_existing_codes();
-        count_existing_signatures();
         for (const Table& table : source_.tables)
             if (table.role == Role::movements) movement_table(table);
+        count_existing_signatures();
+        settle_movements();
         return std::move(plan_);
     }
 
@@ -170,36 +171,16 @@ class Planner {
             if (!alias.isEmpty() && alias != reference) link(link_key({}, alias), result);
     }
 
-    // The movements already in the file that an imported movement could repeat: those of the
-    // existing customers that some link leads to. Movements of other customers have other
-    // signatures, so counting only these gives the same counts as counting all.
-    void count_existing_signatures() {
-        QJsonArray ids;
-        QSet<qint64> seen;
-        for (const Link& target : links_)
-            if (target && *target > 0 && !seen.contains(*target)) {
-                seen.insert(*target);
-                ids.append(*target);
-            }
-        if (ids.isEmpty()) return;
-        c_.each_row(
-            QStringLiteral("SELECT m.customer_id, m.occurred_at, m.kind, m.amount, m.description "
-                           "FROM json_each(?) j JOIN movements m ON m.customer_id=j.value"),
-            {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))},
-            [&](sqlite3_stmt* row) {
-                auto column = [&](int i) {
-                    return QString::fromUtf8(
-                        reinterpret_cast<const char*>(sqlite3_column_text(row, i)),
-                        sqlite3_column_bytes(row, i));
-                };
-                MovementValues values;
-                values.occurred_at = column(1);
-                values.kind = column(2);
-                values.amount = sqlite3_column_int64(row, 3);
-                values.description = column(4);
-                ++existing_signatures_[signature(values, sqlite3_column_int64(row, 0))];
-            });
-    }
+    // A movement row as the first pass leaves it: refused with a reason, or linked and
+    // waiting for the duplicate check.
+    struct Pending {
+        const Table* table;
+        const Row* row;
+        QString refusal;
+        qint64 customer_id = 0;
+        MovementValues values;
+        QString signature;
+    };
 
     void movement_table(const Table& table) {
         std::vector<FieldColumn> columns;
@@ -213,31 +194,87 @@ class Planner {
         const QString space = space_of(source_, table);
         for (const Row& row : table.rows) {
             ++plan_.found_movements;
+            Pending entry{&table, &row, {}, 0, {}, {}};
             try {
                 if (!mapping_failure.isEmpty()) throw UserError(mapping_failure);
-                movement_row(mapped_through(columns, row), styles, space);
+                link_movement(mapped_through(columns, row), styles, space, entry);
             } catch (const UserError& failure) {
-                plan_.issues.push_back(issue_for(table, row, failure.message()));
+                entry.refusal = failure.message();
             }
+            pending_.push_back(std::move(entry));
         }
     }
 
-    void movement_row(const Mapped& record, const AmountStyles& styles, const QString& space) {
-        MovementValues values = movement_values(record, styles);
-        (is_debit_kind(values.kind) ? plan_.source_debit : plan_.source_credit) += values.amount;
+    void link_movement(const Mapped& record, const AmountStyles& styles, const QString& space,
+                       Pending& entry) {
+        entry.values = movement_values(record, styles);
+        (is_debit_kind(entry.values.kind) ? plan_.source_debit : plan_.source_credit) +=
+            entry.values.amount;
         const QString reference = text(record.value(QStringLiteral("customer_ref")));
         const auto found = links_.constFind(link_key(space, reference));
         if (found == links_.constEnd() || !*found) throw UserError(BAD_LINK + reference);
-        const qint64 customer_id = **found;
-        const QString key = signature(values, customer_id);
-        const qint64 count = ++import_signatures_[key];
-        const bool duplicate = count <= existing_signatures_.value(key) ||
-            (!source_.terkon && count >= 2);
-        if (duplicate) {
-            ++plan_.duplicates;
-            throw UserError(DUPLICATE_MOVEMENT);
+        entry.customer_id = **found;
+        entry.signature = signature(entry.values, entry.customer_id);
+    }
+
+    // How often each signature an imported movement of an existing customer has is already in
+    // the file (deleted movements included), looked up through the customer and time index
+    // for these signatures only, so that the work and the memory follow the rows imported,
+    // not the movements the file holds.
+    void count_existing_signatures() {
+        QJsonArray wanted;
+        QSet<QString> asked;
+        for (const Pending& entry : pending_) {
+            if (!entry.refusal.isEmpty() || entry.customer_id <= 0) continue;
+            if (asked.contains(entry.signature)) continue;
+            asked.insert(entry.signature);
+            const MovementValues& v = entry.values;
+            wanted.append(QJsonArray{entry.customer_id, v.occurred_at, v.kind, v.amount, v.description});
         }
-        plan_.movements.push_back({customer_id, std::move(values)});
+        if (wanted.isEmpty()) return;
+        c_.each_row(
+            QStringLiteral(
+                "WITH w(customer_id, occurred_at, kind, amount, description) AS ("
+                "SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), "
+                "json_extract(value, '$[2]'), json_extract(value, '$[3]'), "
+                "json_extract(value, '$[4]') FROM json_each(?)) "
+                "SELECT w.customer_id, w.occurred_at, w.kind, w.amount, w.description, COUNT(*) "
+                "FROM w JOIN movements m ON m.customer_id=w.customer_id "
+                "AND m.occurred_at=w.occurred_at AND m.kind=w.kind AND m.amount=w.amount "
+                "AND m.description=w.description GROUP BY 1, 2, 3, 4, 5"),
+            {QString::fromUtf8(QJsonDocument(wanted).toJson(QJsonDocument::Compact))},
+            [&](sqlite3_stmt* row) {
+                auto column = [&](int i) {
+                    return QString::fromUtf8(
+                        reinterpret_cast<const char*>(sqlite3_column_text(row, i)),
+                        sqlite3_column_bytes(row, i));
+                };
+                MovementValues values;
+                values.occurred_at = column(1);
+                values.kind = column(2);
+                values.amount = sqlite3_column_int64(row, 3);
+                values.description = column(4);
+                existing_signatures_.insert(signature(values, sqlite3_column_int64(row, 0)),
+                                            sqlite3_column_int64(row, 5));
+            });
+    }
+
+    void settle_movements() {
+        for (Pending& entry : pending_) {
+            if (entry.refusal.isEmpty()) {
+                const qint64 count = ++import_signatures_[entry.signature];
+                if (count <= existing_signatures_.value(entry.signature) ||
+                    (!source_.terkon && count >= 2)) {
+                    ++plan_.duplicates;
+                    entry.refusal = DUPLICATE_MOVEMENT;
+                }
+            }
+            if (!entry.refusal.isEmpty())
+                plan_.issues.push_back(issue_for(*entry.table, *entry.row, entry.refusal));
+            else
+                plan_.movements.push_back({entry.customer_id, std::move(entry.values)});
+        }
+        pending_.clear();
     }
 
     Connection& c_;
@@ -251,6 +288,7 @@ class Planner {
     QHash<QString, Link> links_;
     QHash<QString, qint64> existing_signatures_;
     QHash<QString, qint64> import_signatures_;
+    std::vector<Pending> pending_;
 };
 
 }  // namespace
