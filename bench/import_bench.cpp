@@ -73,42 +73,56 @@ QByteArray sqlite_image(const QString& path, const std::function<void(Connection
     return file.readAll();
 }
 
-// A Terkon backup: the general file with the lira and one company file.
-void write_exa(const QString& folder, const QString& path, int cards, int movements) {
+// A Terkon backup: the general file with the lira and two company files sharing the cards and
+// movements, since one table holds at most MAX_ROWS rows.
+void write_exa(const QString& folder, const QString& path, int all_cards, int all_movements) {
     const QByteArray general = sqlite_image(folder + "/data.edb", [](Connection& c) {
         c.exec(QStringLiteral("CREATE TABLE Firma (ID INTEGER PRIMARY KEY, Ad TEXT, PBirim TEXT)"));
         c.exec(QStringLiteral("INSERT INTO Firma VALUES (1, 'Firma', 'TL')"));
     });
-    const QByteArray company = sqlite_image(folder + "/frm1.edb", [&](Connection& c) {
-        c.exec(QStringLiteral("CREATE TABLE CariKart (ID INTEGER PRIMARY KEY, Kod TEXT, Hesap "
-                              "INTEGER, Unvan TEXT, Gsm TEXT, Borc REAL, Alacak REAL)"));
-        c.exec(QStringLiteral("CREATE TABLE Data (ID INTEGER PRIMARY KEY, CariKartID INTEGER, "
-                              "Unvan TEXT, Tur TEXT, Borc REAL, Alacak REAL, Tarih TEXT, Saat TEXT, "
-                              "Aciklama TEXT)"));
-        for (int i = 1; i <= cards; ++i)
-            c.exec(QStringLiteral("INSERT INTO CariKart VALUES (?, ?, 1, ?, ?, 0, 0)"),
-                   {i, QStringLiteral("T%1").arg(i), QStringLiteral("Terkon Cari %1").arg(i),
-                    QStringLiteral("0532%1").arg(i, 7, 10, QChar(u'0'))});
-        for (int i = 1; i <= movements; ++i) {
-            const bool sale = i % 3 != 0;
-            const double amount = 10.0 + (i * 37) % 50000 + (i % 100) / 100.0;
-            c.exec(QStringLiteral("INSERT INTO Data VALUES (?, ?, 'x', ?, ?, ?, ?, ?, ?)"),
-                   {i, 1 + i % cards, sale ? QStringLiteral("Borç Dekontu") : QStringLiteral("Tahsilat"),
-                    sale ? amount : 0.0, sale ? 0.0 : amount,
-                    QStringLiteral("%1.%2.2025").arg(1 + i % 28).arg(1 + i % 12),
-                    QStringLiteral("%1:%2").arg(i % 24).arg(i % 60, 2, 10, QChar(u'0')),
-                    QStringLiteral("Fiş %1").arg(i)});
-        }
-    });
-    const std::vector<std::pair<QByteArray, QByteArray>> files = {{"data.edb", general},
-                                                                  {"frm1.edb", company}};
+    const int cards = all_cards / 2;
+    const int movements = all_movements / 2;
+    auto company_file = [&](const QString& name) {
+        return sqlite_image(folder + u'/' + name, [&](Connection& c) {
+            c.exec(
+                QStringLiteral("CREATE TABLE CariKart (ID INTEGER PRIMARY KEY, Kod TEXT, Hesap "
+                               "INTEGER, Unvan TEXT, Gsm TEXT, Borc REAL, Alacak REAL)"));
+            c.exec(QStringLiteral(
+                "CREATE TABLE Data (ID INTEGER PRIMARY KEY, CariKartID INTEGER, "
+                "Unvan TEXT, Tur TEXT, Borc REAL, Alacak REAL, Tarih TEXT, Saat TEXT, "
+                "Aciklama TEXT)"));
+            for (int i = 1; i <= cards; ++i)
+                c.exec(QStringLiteral("INSERT INTO CariKart VALUES (?, ?, 1, ?, ?, 0, 0)"),
+                       {i, name.left(4) + QStringLiteral("-T%1").arg(i),
+                        QStringLiteral("Terkon Cari %1 %2").arg(name.left(4)).arg(i),
+                        QStringLiteral("0532%1").arg(i, 7, 10, QChar(u'0'))});
+            for (int i = 1; i <= movements; ++i) {
+                const bool sale = i % 3 != 0;
+                const double amount = 10.0 + (i * 37) % 50000 + (i % 100) / 100.0;
+                c.exec(QStringLiteral("INSERT INTO Data VALUES (?, ?, 'x', ?, ?, ?, ?, ?, ?)"),
+                       {i, 1 + i % cards,
+                        sale ? QStringLiteral("Borç Dekontu") : QStringLiteral("Tahsilat"),
+                        sale ? amount : 0.0, sale ? 0.0 : amount,
+                        QStringLiteral("%1.%2.2025").arg(1 + i % 28).arg(1 + i % 12),
+                        QStringLiteral("%1:%2").arg(i % 24).arg(i % 60, 2, 10, QChar(u'0')),
+                        QStringLiteral("Fiş %1").arg(i)});
+            }
+        });
+    };
+    const std::vector<std::pair<QByteArray, QByteArray>> files = {
+        {"data.edb", general},
+        {"frm1.edb", company_file("frm1.edb")},
+        {"frm2.edb", company_file("frm2.edb")}};
     QByteArray listing;
     for (const auto& [name, content] : files)
-        listing += name + "\t2026.12.01 10:00:00 Boyut=" + QByteArray::number(content.size()) + "\r\n";
+        listing +=
+            name + "\t2026.12.01 10:00:00 Boyut=" + QByteArray::number(content.size()) + "\r\n";
     std::vector<std::pair<QByteArray, QByteArray>> entries = {{"FILE:LIST", listing}};
     entries.insert(entries.end(), files.begin(), files.end());
 
-    const QByteArray header = "\x01" "EXABili Yazilim Terkon Veresiye 5.0";
+    const QByteArray header =
+        "\x01"
+        "EXABili Yazilim Terkon Veresiye 5.0";
     qint64 total = 0;
     for (const auto& entry : entries) total += entry.second.size();
     QByteArray out = u32(static_cast<quint32>(header.size())) + header +
@@ -122,7 +136,8 @@ void write_exa(const QString& folder, const QString& path, int cards, int moveme
             uLongf length = compressBound(static_cast<uLong>(piece.size()));
             QByteArray block(static_cast<qsizetype>(length), '\0');
             compress(reinterpret_cast<Bytef*>(block.data()), &length,
-                     reinterpret_cast<const Bytef*>(piece.constData()), static_cast<uLong>(piece.size()));
+                     reinterpret_cast<const Bytef*>(piece.constData()),
+                     static_cast<uLong>(piece.size()));
             block.truncate(static_cast<qsizetype>(length));
             out += u32(static_cast<quint32>(block.size())) + block;
         }
@@ -130,7 +145,8 @@ void write_exa(const QString& folder, const QString& path, int cards, int moveme
     }
     out += u32(0);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size()) qFatal("exa not written");
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size())
+        qFatal("exa not written");
 }
 
 // A fresh copy of the generated file whose user a backup accepts.
@@ -159,16 +175,17 @@ void bare_insert(Database& db, const importer::Plan& plan, qint64 company_id) {
                                "company_id, created_at) "
                                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {v.code.isEmpty() ? QStringLiteral("B-%1").arg(ids.size()) : v.code, v.title,
-                 v.contact, v.phone, v.phone2, v.email, v.address, v.city, v.district,
-                 v.tax_office, v.tax_number, v.note, v.active, company_id, now()}));
+                 v.contact, v.phone, v.phone2, v.email, v.address, v.city, v.district, v.tax_office,
+                 v.tax_number, v.note, v.active, company_id, now()}));
         }
         for (const importer::PlannedMovement& m : plan.movements)
-            c.exec(QStringLiteral("INSERT INTO movements(customer_id, occurred_at, kind, amount, "
-                                  "description, due_date, user_id, created_at) "
-                                  "VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {m.customer_id < 0 ? ids[static_cast<size_t>(-m.customer_id - 1)] : m.customer_id,
-                    m.values.occurred_at, m.values.kind, m.values.amount, m.values.description,
-                    m.values.due_date ? QVariant(*m.values.due_date) : QVariant(), 1, now()});
+            c.exec(
+                QStringLiteral("INSERT INTO movements(customer_id, occurred_at, kind, amount, "
+                               "description, due_date, user_id, created_at) "
+                               "VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
+                {m.customer_id < 0 ? ids[static_cast<size_t>(-m.customer_id - 1)] : m.customer_id,
+                 m.values.occurred_at, m.values.kind, m.values.amount, m.values.description,
+                 m.values.due_date ? QVariant(*m.values.due_date) : QVariant(), 1, now()});
     });
 }
 
@@ -181,9 +198,12 @@ int main(int argc, char** argv) {
     int rows = 0;
     int cards = 20000;
     for (qsizetype i = 1; i + 1 < args.size();) {
-        if (args[i] == u"--kind") kind = args[i + 1];
-        else if (args[i] == u"--rows") rows = args[i + 1].toInt();
-        else if (args[i] == u"--cards") cards = args[i + 1].toInt();
+        if (args[i] == u"--kind")
+            kind = args[i + 1];
+        else if (args[i] == u"--rows")
+            rows = args[i + 1].toInt();
+        else if (args[i] == u"--cards")
+            cards = args[i + 1].toInt();
         else {
             ++i;
             continue;
@@ -195,8 +215,10 @@ int main(int argc, char** argv) {
 
     QTemporaryDir work;
     const QString input = work.filePath(kind == u"exa" ? "yedek.exa" : "hareketler.csv");
-    if (kind == u"exa") write_exa(work.path(), input, cards, rows);
-    else write_csv(input, rows, bench.data.customers);
+    if (kind == u"exa")
+        write_exa(work.path(), input, cards, rows);
+    else
+        write_csv(input, rows, bench.data.customers);
     std::printf("%s: %lld bytes, %d rows%s\n", qPrintable(QFileInfo(input).fileName()),
                 static_cast<long long>(QFileInfo(input).size()), rows,
                 kind == u"exa" ? qPrintable(QStringLiteral(", %1 cards").arg(cards)) : "");
@@ -216,15 +238,19 @@ int main(int argc, char** argv) {
         service._sign_in(1);
         std::optional<importer::Source> source;
         std::optional<importer::Plan> plan;
-        growth = std::max(growth, anonymous_growth_mb([&] {
-            load = std::min(load, best_ms(1, [&] { source = importer::load_source(input); }));
-            preview = std::min(preview, best_ms(1, [&] { plan = importer::preview(service, *source); }));
-            Backups backups(service);
-            backup = std::min(backup, best_ms(1, [&] {
-                QFile::remove(safety_backup(backups, QStringLiteral("BENCH"), 1));
+        growth = std::max(
+            growth, anonymous_growth_mb([&] {
+                load = std::min(load, best_ms(1, [&] { source = importer::load_source(input); }));
+                preview = std::min(preview,
+                                   best_ms(1, [&] { plan = importer::preview(service, *source); }));
+                Backups backups(service);
+                backup =
+                    std::min(backup, best_ms(1, [&] {
+                                 QFile::remove(safety_backup(backups, QStringLiteral("BENCH"), 1));
+                             }));
+                commit = std::min(
+                    commit, best_ms(1, [&] { importer::commit_import(service, *source, *plan); }));
             }));
-            commit = std::min(commit, best_ms(1, [&] { importer::commit_import(service, *source, *plan); }));
-        }));
         planned = plan->customers.size() + plan->movements.size();
         Database bare_db(bare);
         insert = std::min(insert, best_ms(1, [&] { bare_insert(bare_db, *plan, 1); }));

@@ -18,7 +18,9 @@ Totals totals(Connection& c) {
     return {row->integer(QStringLiteral("d")), row->integer(QStringLiteral("c"))};
 }
 
-Json pair_json(const Totals& pair) { return Json::array({Json(pair.first), Json(pair.second)}); }
+Json pair_json(const Totals& pair) {
+    return Json::array({Json(pair.first), Json(pair.second)});
+}
 
 // "IMP-" and the largest customer id of the file plus one, raised while any customer of the
 // file has that code.
@@ -35,7 +37,11 @@ class Writer {
   public:
     Writer(Connection& c, const Plan& plan, qint64 company_id, qint64 user_id,
            const Progress& progress)
-        : c_(c), plan_(plan), company_id_(company_id), user_id_(user_id), progress_(progress),
+        : c_(c),
+          plan_(plan),
+          company_id_(company_id),
+          user_id_(user_id),
+          progress_(progress),
           total_(static_cast<qint64>(plan.customers.size() + plan.movements.size())) {}
 
     void customers() {
@@ -50,8 +56,7 @@ class Writer {
                                "company_id, created_at) "
                                "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {code, v.title, v.contact, v.phone, v.phone2, v.email, v.address, v.city,
-                 v.district, v.tax_office, v.tax_number, v.note, v.active, company_id_,
-                 created}));
+                 v.district, v.tax_office, v.tax_number, v.note, v.active, company_id_, created}));
             step();
         }
     }
@@ -103,11 +108,14 @@ Json ImportReport::json() const {
     Json::Array issues;
     std::vector<std::pair<QString, qint64>> reasons;
     for (const Issue& issue : atlananlar) {
-        if (static_cast<qsizetype>(issues.size()) < AUDIT_ISSUES) issues.push_back(issue_json(issue));
+        if (static_cast<qsizetype>(issues.size()) < AUDIT_ISSUES)
+            issues.push_back(issue_json(issue));
         auto reason = std::find_if(reasons.begin(), reasons.end(),
                                    [&](const auto& entry) { return entry.first == issue.neden; });
-        if (reason == reasons.end()) reasons.emplace_back(issue.neden, 1);
-        else ++reason->second;
+        if (reason == reasons.end())
+            reasons.emplace_back(issue.neden, 1);
+        else
+            ++reason->second;
     }
     object.emplace_back(QStringLiteral("atlananlar"), Json(std::move(issues)));
     Json::Array ignored;
@@ -121,8 +129,8 @@ Json ImportReport::json() const {
     return Json(std::move(object));
 }
 
-ImportReport commit_import(Service& service, const Source& source, const Plan& reviewed,
-                           bool merge, const Progress& progress) {
+ImportReport commit_import(Service& service, const Source& source, const Plan& reviewed, bool merge,
+                           const Progress& progress) {
     service.admin();
     if (reviewed.customers.empty() && reviewed.movements.empty())
         throw UserError(NOTHING_TO_IMPORT);
@@ -146,8 +154,8 @@ ImportReport commit_import(Service& service, const Source& source, const Plan& r
         ImportReport report;
         report.summary = summary(plan);
         report.hedef_once = totals(c);
-        Writer writer(c, plan, *service.company_id(),
-                      service.user()->integer(QStringLiteral("id")), progress);
+        Writer writer(c, plan, *service.company_id(), service.user()->integer(QStringLiteral("id")),
+                      progress);
         writer.customers();
         writer.movements();
         service._sync_due_reminders(c);
@@ -162,8 +170,8 @@ ImportReport commit_import(Service& service, const Source& source, const Plan& r
         report.yedek = backup;
         report.atlananlar = std::move(plan.issues);
         report.atlanan_tablolar = source.ignored;
-        service.audit(c, QStringLiteral("Veri içe aktarma"), QStringLiteral("import"),
-                      std::nullopt, report.json());
+        service.audit(c, QStringLiteral("Veri içe aktarma"), QStringLiteral("import"), std::nullopt,
+                      report.json());
         return report;
     });
 }

@@ -23,8 +23,9 @@ namespace {
 using importer::Role;
 
 // The role selector's entries, in its order.
-const std::array<std::pair<Role, const char*>, 3> ROLES = {
-    {{Role::customers, "Cari kartları"}, {Role::movements, "Hareketler"}, {Role::skip, "Bu tabloyu atla"}}};
+const std::array<std::pair<Role, const char*>, 3> ROLES = {{{Role::customers, "Cari kartları"},
+                                                            {Role::movements, "Hareketler"},
+                                                            {Role::skip, "Bu tabloyu atla"}}};
 const QString SKIP_FIELD = QStringLiteral("Atla");
 constexpr qsizetype SAMPLE_LENGTH = 200;
 
@@ -53,15 +54,16 @@ ImportDialog::ImportDialog(QWidget* parent, Service& service) : QDialog(parent),
     setWindowTitle(QStringLiteral("Veri İçe Aktarma"));
     resize(1060, 760);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label(
-        QStringLiteral("1. Dosya seçin → 2. Alanları eşleştirin → 3. Önizleyin → 4. Aktarın"),
-        QStringLiteral("section")));
+    layout->addWidget(
+        label(QStringLiteral("1. Dosya seçin → 2. Alanları eşleştirin → 3. Önizleyin → 4. Aktarın"),
+              QStringLiteral("section")));
     layout->addWidget(label(QStringLiteral(
         "Terkon Veresiye 5 .exa, CSV, Excel .xlsx ve SQLite desteklenir. Tutarlar TL olarak "
         "okunur (1.234,56 veya 1234.56). .xls ve Access şu anda desteklenmiyor.")));
 
     auto* file_row = new QHBoxLayout;
-    file_row->addWidget(button(QStringLiteral("Dosya seç"), [this] { guarded(this, [this] { choose_file(); }); }));
+    file_row->addWidget(
+        button(QStringLiteral("Dosya seç"), [this] { guarded(this, [this] { choose_file(); }); }));
     file_name_ = label(QStringLiteral("Dosya seçilmedi"));
     file_name_->setObjectName(QStringLiteral("import_file"));
     file_row->addWidget(file_name_, 1);
@@ -72,7 +74,8 @@ ImportDialog::ImportDialog(QWidget* parent, Service& service) : QDialog(parent),
     company_ = new QComboBox;
     company_->setObjectName(QStringLiteral("import_company"));
     for (const Record& company : s_.companies(false)) {
-        company_->addItem(company.text(QStringLiteral("name")), company.integer(QStringLiteral("id")));
+        company_->addItem(company.text(QStringLiteral("name")),
+                          company.integer(QStringLiteral("id")));
         if (s_.company_id() == company.integer(QStringLiteral("id")))
             company_->setCurrentIndex(company_->count() - 1);
     }
@@ -98,8 +101,9 @@ ImportDialog::ImportDialog(QWidget* parent, Service& service) : QDialog(parent),
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(button(QStringLiteral("Önizlemeyi oluştur / yenile"),
                               [this] { guarded(this, [this] { build_preview(); }); }));
-    commit_button_ = button(QStringLiteral("Onaylanan kayıtları aktar"),
-                            [this] { guarded(this, [this] { commit(); }); }, true);
+    commit_button_ = button(
+        QStringLiteral("Onaylanan kayıtları aktar"),
+        [this] { guarded(this, [this] { commit(); }); }, true);
     commit_button_->setEnabled(false);
     buttons->addWidget(commit_button_);
     save_button_ = button(QStringLiteral("Raporu TXT kaydet"),
@@ -117,7 +121,8 @@ ImportDialog::ImportDialog(QWidget* parent, Service& service) : QDialog(parent),
 void ImportDialog::choose_file() {
     const QString path = modal::open_file_name(
         this, QStringLiteral("İçe aktarılacak dosya"), QString(),
-        QStringLiteral("Veri dosyaları (*.exa *.csv *.xlsx *.db *.sqlite *.sqlite3);;Tüm dosyalar (*)"));
+        QStringLiteral(
+            "Veri dosyaları (*.exa *.csv *.xlsx *.db *.sqlite *.sqlite3);;Tüm dosyalar (*)"));
     if (path.isEmpty()) return;
     std::optional<importer::Source> loaded;
     with_progress(this, QStringLiteral("Dosya okunuyor…"),
@@ -169,8 +174,9 @@ QWidget* ImportDialog::table_tab(const importer::Table& table, Editors& editors)
     role_row->addStretch(1);
     layout->addLayout(role_row);
 
-    QTableWidget* grid = zembra::table(
-        {QStringLiteral("Kaynak alan"), QStringLiteral("ZEMBRA alanı"), QStringLiteral("Örnek değer")});
+    QTableWidget* grid =
+        zembra::table({QStringLiteral("Kaynak alan"), QStringLiteral("ZEMBRA alanı"),
+                       QStringLiteral("Örnek değer")});
     grid->setObjectName(QStringLiteral("import_columns"));
     grid->setRowCount(static_cast<int>(table.columns.size()));
     grid->verticalHeader()->setDefaultSectionSize(44);
@@ -227,8 +233,9 @@ void ImportDialog::store_mappings() {
         for (size_t column = 0; column < editors.fields.size(); ++column) {
             const int index = editors.fields[column]->currentIndex();
             if (index > 0)
-                table.mapping.insert(table.columns[static_cast<qsizetype>(column)],
-                                     importer::FIELDS[static_cast<size_t>(index - 1)].key.toString());
+                table.mapping.insert(
+                    table.columns[static_cast<qsizetype>(column)],
+                    importer::FIELDS[static_cast<size_t>(index - 1)].key.toString());
         }
     }
 }
@@ -263,7 +270,8 @@ void ImportDialog::commit() {
                   [&] { report = importer::commit_import(s_, *source_, reviewed, merge); });
     report_ = std::move(report);
     changed_ = true;
-    output_->appendPlainText(QStringLiteral("\nAKTARIM TAMAMLANDI\n") + report_->json().dump_indented(2));
+    output_->appendPlainText(QStringLiteral("\nAKTARIM TAMAMLANDI\n") +
+                             report_->json().dump_indented(2));
     info(this, QStringLiteral("Aktarıldı: %1 cari, %2 hareket. Hata: 0.\nYedek: %3")
                    .arg(report_->summary.aktarilan_cari)
                    .arg(report_->summary.aktarilan_hareket)

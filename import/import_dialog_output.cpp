@@ -8,7 +8,9 @@ namespace {
 
 constexpr size_t PREVIEW_ROWS = 30;
 
-QString tl(qint64 amount) { return money(amount, QStringLiteral("TL")); }
+QString tl(qint64 amount) {
+    return money(amount, QStringLiteral("TL"));
+}
 
 }  // namespace
 
@@ -17,9 +19,9 @@ QString ImportDialog::customer_title(qint64 id) const {
         const auto index = static_cast<size_t>(-id - 1);
         if (index < plan_->customers.size()) return plan_->customers[index].values.title;
     } else if (s_.company_id()) {
-        const std::optional<Record> row = s_.db().one(
-            QStringLiteral("SELECT title FROM customers WHERE id=? AND company_id=?"),
-            {id, *s_.company_id()});
+        const std::optional<Record> row =
+            s_.db().one(QStringLiteral("SELECT title FROM customers WHERE id=? AND company_id=?"),
+                        {id, *s_.company_id()});
         if (row) return row->text(QStringLiteral("title"));
     }
     return QString::number(id);
@@ -29,7 +31,9 @@ QString ImportDialog::preview_text() const {
     const importer::Summary s = importer::summary(*plan_);
     QStringList lines;
     lines << QStringLiteral("Kaynak: ") + source_->filename
-          << QStringLiteral("Bulunan: %1 cari / %2 hareket").arg(s.bulunan_cari).arg(s.bulunan_hareket)
+          << QStringLiteral("Bulunan: %1 cari / %2 hareket")
+                 .arg(s.bulunan_cari)
+                 .arg(s.bulunan_hareket)
           << QStringLiteral("Aktarılabilecek: %1 cari / %2 hareket")
                  .arg(s.aktarilan_cari)
                  .arg(s.aktarilan_hareket)
@@ -51,9 +55,12 @@ QString ImportDialog::preview_text() const {
     lines << QString() << QStringLiteral("HAREKET ÖNİZLEMESİ (ilk 30):");
     for (size_t i = 0; i < std::min(PREVIEW_ROWS, plan_->movements.size()); ++i) {
         const importer::PlannedMovement& m = plan_->movements[i];
-        lines << QStringList{customer_title(m.customer_id), m.values.occurred_at, m.values.kind,
+        lines << QStringList{customer_title(m.customer_id),
+                             m.values.occurred_at,
+                             m.values.kind,
                              tl(m.values.amount),
-                             QStringLiteral("Vade: ") + m.values.due_date.value_or(QStringLiteral("-")),
+                             QStringLiteral("Vade: ") +
+                                 m.values.due_date.value_or(QStringLiteral("-")),
                              m.values.description}
                      .join(QStringLiteral(" | "));
     }

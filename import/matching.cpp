@@ -29,8 +29,7 @@ void gather(const QHash<QString, std::vector<int>>& map, const QString& key,
 // Two cards of the same file that carry different source ids or different codes are two
 // accounts of the program they come from, whatever their titles say.
 bool distinct_cards(const CardKeys& a, const CardKeys& b) {
-    if (!a.source_id.isEmpty() && !b.source_id.isEmpty() && a.source_id != b.source_id)
-        return true;
+    if (!a.source_id.isEmpty() && !b.source_id.isEmpty() && a.source_id != b.source_id) return true;
     return !a.source_code.isEmpty() && !b.source_code.isEmpty() && a.source_code != b.source_code;
 }
 

@@ -28,13 +28,12 @@ Json customer_json(const PlannedCustomer& customer) {
 
 Json movement_json(const PlannedMovement& movement) {
     const MovementValues& v = movement.values;
-    return Json::array(
-        {Json(movement.customer_id),
-         Json::object({{"amount", Json(v.amount)},
-                       {"description", v.description},
-                       {"due_date", v.due_date ? Json(*v.due_date) : Json()},
-                       {"kind", v.kind},
-                       {"occurred_at", v.occurred_at}})});
+    return Json::array({Json(movement.customer_id),
+                        Json::object({{"amount", Json(v.amount)},
+                                      {"description", v.description},
+                                      {"due_date", v.due_date ? Json(*v.due_date) : Json()},
+                                      {"kind", v.kind},
+                                      {"occurred_at", v.occurred_at}})});
 }
 
 Json sorted_issue_json(const Issue& issue) {

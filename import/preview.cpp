@@ -8,8 +8,6 @@
 
 #include <sqlite3.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 
 #include <optional>
@@ -46,9 +44,12 @@ Issue issue_for(const Table& table, const Row& row, const QString& reason) {
 AmountStyles styles_of(const Table& table) {
     AmountStyles styles;
     for (auto entry = table.mapping.constBegin(); entry != table.mapping.constEnd(); ++entry) {
-        if (entry.value() == u"amount") styles.amount = amount_style(table, entry.key());
-        else if (entry.value() == u"debit") styles.debit = amount_style(table, entry.key());
-        else if (entry.value() == u"credit") styles.credit = amount_style(table, entry.key());
+        if (entry.value() == u"amount")
+            styles.amount = amount_style(table, entry.key());
+        else if (entry.value() == u"debit")
+            styles.debit = amount_style(table, entry.key());
+        else if (entry.value() == u"credit")
+            styles.credit = amount_style(table, entry.key());
     }
     return styles;
 }
@@ -110,8 +111,10 @@ class Planner {
     // Links a key, or marks it ambiguous when it is linked already.
     void link(const QString& key, Link target) {
         const auto found = links_.find(key);
-        if (found == links_.end()) links_.insert(key, target);
-        else *found = std::nullopt;
+        if (found == links_.end())
+            links_.insert(key, target);
+        else
+            *found = std::nullopt;
     }
 
     void customer_table(const Table& table) {
@@ -138,8 +141,9 @@ class Planner {
                       const QString& space) {
         const CustomerValues values = customer_values(record);
         const QString source_id = text(record.value(QStringLiteral("source_id")));
-        const QString reference =
-            !source_id.isEmpty() ? source_id : !values.code.isEmpty() ? values.code : values.title;
+        const QString reference = !source_id.isEmpty()     ? source_id
+                                  : !values.code.isEmpty() ? values.code
+                                                           : values.title;
         const QString key = link_key(space, reference);
         if (links_.contains(key)) {
             links_[key] = std::nullopt;
@@ -153,9 +157,10 @@ class Planner {
             if (merge_ && found.matches.size() == 1 && !found.code_conflict)
                 result = found.matches.front();
             links_.insert(key, result);
-            plan_.issues.push_back(issue_for(
-                table, row,
-                found.code_conflict ? CODE_CONFLICT : result ? LINKED : DUPLICATE_CUSTOMER));
+            plan_.issues.push_back(issue_for(table, row,
+                                             found.code_conflict ? CODE_CONFLICT
+                                             : result            ? LINKED
+                                                                 : DUPLICATE_CUSTOMER));
         } else if (!values.code.isEmpty() && other_codes_.contains(values.code)) {
             // Codes are unique over the whole file: the insert would fail at the commit.
             links_.insert(key, std::nullopt);
@@ -222,16 +227,22 @@ class Planner {
     // for these signatures only, so that the work and the memory follow the rows imported,
     // not the movements the file holds.
     void count_existing_signatures() {
-        QJsonArray wanted;
+        // The JSON text is written directly: a document of objects would cost several times
+        // the memory of the rows themselves.
+        QString wanted;
         QSet<QString> asked;
         for (const Pending& entry : pending_) {
             if (!entry.refusal.isEmpty() || entry.customer_id <= 0) continue;
             if (asked.contains(entry.signature)) continue;
             asked.insert(entry.signature);
             const MovementValues& v = entry.values;
-            wanted.append(QJsonArray{entry.customer_id, v.occurred_at, v.kind, v.amount, v.description});
+            wanted += wanted.isEmpty() ? u'[' : u',';
+            wanted += u'[' + QString::number(entry.customer_id) + u',' +
+                      Json(v.occurred_at).dump() + u',' + Json(v.kind).dump() + u',' +
+                      QString::number(v.amount) + u',' + Json(v.description).dump() + u']';
         }
         if (wanted.isEmpty()) return;
+        wanted += u']';
         c_.each_row(
             QStringLiteral(
                 "WITH w(customer_id, occurred_at, kind, amount, description) AS ("
@@ -242,8 +253,7 @@ class Planner {
                 "FROM w JOIN movements m ON m.customer_id=w.customer_id "
                 "AND m.occurred_at=w.occurred_at AND m.kind=w.kind AND m.amount=w.amount "
                 "AND m.description=w.description GROUP BY 1, 2, 3, 4, 5"),
-            {QString::fromUtf8(QJsonDocument(wanted).toJson(QJsonDocument::Compact))},
-            [&](sqlite3_stmt* row) {
+            {wanted}, [&](sqlite3_stmt* row) {
                 auto column = [&](int i) {
                     return QString::fromUtf8(
                         reinterpret_cast<const char*>(sqlite3_column_text(row, i)),

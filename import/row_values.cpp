@@ -54,13 +54,17 @@ std::array<std::pair<QString, const QString*>, 12> CustomerValues::texts() const
              {QStringLiteral("note"), &note}}};
 }
 
-bool is_debit_kind(const QString& kind) { return POSITIVE.contains(kind); }
+bool is_debit_kind(const QString& kind) {
+    return POSITIVE.contains(kind);
+}
 
 std::vector<FieldColumn> checked_mapping(const Table& table) {
     QSet<QString> fields;
     for (const QString& field : table.mapping)
-        if (fields.contains(field)) throw UserError(DOUBLE_FIELD);
-        else fields.insert(field);
+        if (fields.contains(field))
+            throw UserError(DOUBLE_FIELD);
+        else
+            fields.insert(field);
     std::vector<FieldColumn> columns;
     for (auto entry = table.mapping.constBegin(); entry != table.mapping.constEnd(); ++entry) {
         const qsizetype index = table.columns.indexOf(entry.key());
@@ -85,7 +89,9 @@ Mapped mapped(const Table& table, const Row& row) {
     return mapped_through(checked_mapping(table), row);
 }
 
-QString text(const Value& value) { return value.plain().trimmed(); }
+QString text(const Value& value) {
+    return value.plain().trimmed();
+}
 
 CustomerValues customer_values(const Mapped& record) {
     CustomerValues values;
@@ -108,9 +114,12 @@ CustomerValues customer_values(const Mapped& record) {
                                    QStringLiteral("aktif")};
     static const QStringList off = {QStringLiteral("0"), QStringLiteral("false"),
                                     QStringLiteral("pasif")};
-    if (off.contains(active)) values.active = 0;
-    else if (on.contains(active)) values.active = 1;
-    else throw UserError(BAD_ACTIVE);
+    if (off.contains(active))
+        values.active = 0;
+    else if (on.contains(active))
+        values.active = 1;
+    else
+        throw UserError(BAD_ACTIVE);
     return values;
 }
 
@@ -147,8 +156,8 @@ MovementValues movement_values(const Mapped& record, const AmountStyles& styles)
     MovementValues values;
     values.kind = kind;
     values.amount = amount;
-    values.occurred_at =
-        stamp(field_value(record, QStringLiteral("occurred_at")), field_value(record, QStringLiteral("time")));
+    values.occurred_at = stamp(field_value(record, QStringLiteral("occurred_at")),
+                               field_value(record, QStringLiteral("time")));
     const Value& due = field_value(record, QStringLiteral("due_date"));
     if (!text(due).isEmpty()) values.due_date = stamp(due).left(10);
     values.description = text(field_value(record, QStringLiteral("description")));

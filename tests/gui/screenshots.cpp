@@ -36,6 +36,8 @@ bool save(QWidget& window, const QDir& folder, const QString& name) {
 
 // The customers page, the card and the entry dialogs, empty and with sample customers.
 bool save_customer_screenshots(Service& service, const QDir& folder);
+// The import dialog, empty and with a preview.
+bool save_import_screenshots(Service& service, const QDir& folder);
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -186,6 +188,7 @@ int main(int argc, char** argv) {
     copies.create_excel(false);
     window.navigate(5);
     saved &= save(window, folder, QStringLiteral("backup_page"));
+    saved &= save_import_screenshots(*data.service, folder);
 
     // A user who is not an administrator sees the settings read-only.
     data.service->_sign_in(

@@ -83,8 +83,9 @@ class TestImportDialog : public QObject {
         QVERIFY(click(dialog, "Önizlemeyi oluştur / yenile"));
         QVERIFY(modal::take_shown().isEmpty());
         const QString preview = output_of(dialog);
-        QVERIFY(preview.startsWith("Kaynak: musteriler.csv\nBulunan: 1 cari / 0 hareket\n"
-                                   "Aktarılabilecek: 1 cari / 0 hareket\n"));
+        QVERIFY(
+            preview.startsWith("Kaynak: musteriler.csv\nBulunan: 1 cari / 0 hareket\n"
+                               "Aktarılabilecek: 1 cari / 0 hareket\n"));
         QVERIFY(preview.contains("CARİ ÖNİZLEMESİ (ilk 30):\nK1 | Ayşe Kaya | \n"));
         QCOMPARE(whole_state(*data.db), before);
         QPushButton* commit = button_named(dialog, "Onaylanan kayıtları aktar");
@@ -131,7 +132,9 @@ class TestImportDialog : public QObject {
 
         QVERIFY(click(dialog, "Önizlemeyi oluştur / yenile"));
         QVERIFY(commit->isEnabled());
-        auto* role = named<QTabWidget>(dialog, "import_tabs")->widget(0)->findChild<QComboBox*>("import_role");
+        auto* role = named<QTabWidget>(dialog, "import_tabs")
+                         ->widget(0)
+                         ->findChild<QComboBox*>("import_role");
         role->setCurrentIndex(2);  // "Bu tabloyu atla"
         QVERIFY(!commit->isEnabled());
         QVERIFY(click(dialog, "Önizlemeyi oluştur / yenile"));
@@ -153,8 +156,9 @@ class TestImportDialog : public QObject {
         const QString output = output_of(dialog);
         QVERIFY(output.contains("Bulunan: 0 cari / 1 hareket"));
         QVERIFY(output.contains("Kaynak geçerli hareketler: Borç 100,00 TL / Alacak 0,00 TL"));
-        QVERIFY(output.endsWith("ATLANAN KAYITLAR (tam liste):\nhareketli.csv / satır 2 / ID  / "
-                                "Ayşe Kaya: Eksik, mükerrer veya belirsiz cari bağlantısı: K1"));
+        QVERIFY(
+            output.endsWith("ATLANAN KAYITLAR (tam liste):\nhareketli.csv / satır 2 / ID  / "
+                            "Ayşe Kaya: Eksik, mükerrer veya belirsiz cari bağlantısı: K1"));
     }
 
     void a_refused_file_keeps_the_loaded_one() {

@@ -15,8 +15,9 @@ using importer::Plan;
 namespace {
 
 Table movement_table(const QList<QStringList>& rows) {
-    Table table = text_table("hareketler.csv", {"CariKod", "Tarih", "Tur", "Tutar", "Vade", "Aciklama"},
-                             rows, Role::movements);
+    Table table =
+        text_table("hareketler.csv", {"CariKod", "Tarih", "Tur", "Tutar", "Vade", "Aciklama"}, rows,
+                   Role::movements);
     table.mapping.insert("CariKod", "customer_ref");
     return table;
 }
@@ -26,12 +27,15 @@ Source cards_and_movements(int movements = 3) {
     for (int i = 0; i < movements; ++i)
         rows.append({i % 2 ? "Ali Can" : "K1", "05.03.2024", "Borçlandır", QString::number(100 + i),
                      i == 0 ? "10.03.2024" : "", QString("satış %1").arg(i)});
-    return source_of({text_table("cariler.csv", {"Kod", "Unvan"}, {{"K1", "Ayşe Kaya"}, {"", "Ali Can"}, {"", "Eski Cari"}}),
+    return source_of({text_table("cariler.csv", {"Kod", "Unvan"},
+                                 {{"K1", "Ayşe Kaya"}, {"", "Ali Can"}, {"", "Eski Cari"}}),
                       movement_table(rows)});
 }
 
 // Each copy has a name of its own: the clock moves on between them.
-void tick(ImportFixture& f) { f.clock.advance_seconds(2); }
+void tick(ImportFixture& f) {
+    f.clock.advance_seconds(2);
+}
 
 }  // namespace
 
@@ -55,13 +59,15 @@ class TestImportCommit : public QObject {
         QVERIFY(QFileInfo(report.yedek).fileName().startsWith("PRE_IMPORT_"));
         QCOMPARE(pre_import_copies(f.dir.path()).size(), 1);
 
-        const Records customers = f.db->rows("SELECT code, title, company_id FROM customers ORDER BY id");
+        const Records customers =
+            f.db->rows("SELECT code, title, company_id FROM customers ORDER BY id");
         QCOMPARE(customers.size(), size_t(3));
         QCOMPARE(customers[1].text("code"), QStringLiteral("K1"));
         // The card without a code is numbered after the largest customer id of the file.
         QCOMPARE(customers[2].text("code"), QStringLiteral("IMP-000003"));
         QCOMPARE(customers[2].integer("company_id"), *f.service->company_id());
-        QCOMPARE(f.count("SELECT COUNT(*) FROM movements WHERE user_id=? AND created_at=? AND customer_id<>?",
+        QCOMPARE(f.count("SELECT COUNT(*) FROM movements WHERE user_id=? AND created_at=? AND "
+                         "customer_id<>?",
                          {f.user_id, "2024-03-15T12:00:00", existing}),
                  3);
         // The dated debit has its automatic reminder from the same transaction.
@@ -72,7 +78,8 @@ class TestImportCommit : public QObject {
         const Record audit = *f.db->one("SELECT * FROM audit WHERE action='Veri içe aktarma'");
         QCOMPARE(audit.text("entity"), QStringLiteral("import"));
         const QString detail = audit.text("detail");
-        QVERIFY(detail.startsWith("{\"bulunan_cari\": 3, \"bulunan_hareket\": 3, \"aktarilan_cari\": 2"));
+        QVERIFY(detail.startsWith(
+            "{\"bulunan_cari\": 3, \"bulunan_hareket\": 3, \"aktarilan_cari\": 2"));
         const QJsonObject json = QJsonDocument::fromJson(detail.toUtf8()).object();
         QCOMPARE(json["kaynak"].toString(), QStringLiteral("kaynak.csv"));
         QCOMPARE(json["yedek"].toString(), report.yedek);
@@ -90,13 +97,16 @@ class TestImportCommit : public QObject {
     void new_codes_skip_those_already_taken() {
         ImportFixture f;
         f.db->transaction([&](Connection& c) {
-            c.exec("INSERT INTO customers(id, code, title, company_id, created_at) "
-                   "VALUES(42, 'X42', 'Kırk İki', 1, '2024-01-01T00:00:00'), "
-                   "(7, 'IMP-000043', 'Yedi', 1, '2024-01-01T00:00:00')");
+            c.exec(
+                "INSERT INTO customers(id, code, title, company_id, created_at) "
+                "VALUES(42, 'X42', 'Kırk İki', 1, '2024-01-01T00:00:00'), "
+                "(7, 'IMP-000043', 'Yedi', 1, '2024-01-01T00:00:00')");
         });
         const Source source = source_of({text_table("c.csv", {"Unvan"}, {{"Yeni Cari"}})});
         importer::commit_import(*f.service, source, importer::preview(*f.service, source));
-        QCOMPARE(f.db->connection().scalar("SELECT code FROM customers WHERE title='Yeni Cari'").toString(),
+        QCOMPARE(f.db->connection()
+                     .scalar("SELECT code FROM customers WHERE title='Yeni Cari'")
+                     .toString(),
                  QStringLiteral("IMP-000044"));
     }
 
@@ -113,13 +123,16 @@ class TestImportCommit : public QObject {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("message");
         QTest::newRow("merge choice changed")
-            << "merge" << "Veriler veya eşleştirme değişti; önizlemeyi yenileyin";
-        QTest::newRow("data changed")
-            << "data" << "Veriler veya eşleştirme değişti; önizlemeyi yenileyin";
-        QTest::newRow("mapping changed")
-            << "mapping" << "Veriler veya eşleştirme değişti; önizlemeyi yenileyin";
-        QTest::newRow("row refused by the file") << "refused" << "(database error)";
-        QTest::newRow("disk full") << "full" << "(database error)";
+            << "merge"
+            << "Veriler veya eşleştirme değişti; önizlemeyi yenileyin";
+        QTest::newRow("data changed") << "data"
+                                      << "Veriler veya eşleştirme değişti; önizlemeyi yenileyin";
+        QTest::newRow("mapping changed") << "mapping"
+                                         << "Veriler veya eşleştirme değişti; önizlemeyi yenileyin";
+        QTest::newRow("row refused by the file") << "refused"
+                                                 << "(database error)";
+        QTest::newRow("disk full") << "full"
+                                   << "(database error)";
     }
     void a_failed_commit_leaves_the_file_as_it_was() {
         QFETCH(QString, failure);
@@ -139,8 +152,7 @@ class TestImportCommit : public QObject {
                 "WHEN NEW.description='satış 399' BEGIN SELECT RAISE(ABORT, 'refused'); END");
         const QString before = whole_file(*f.db);
         if (failure == "full") {
-            const qint64 pages =
-                f.db->connection().scalar("PRAGMA page_count").toLongLong();
+            const qint64 pages = f.db->connection().scalar("PRAGMA page_count").toLongLong();
             f.db->connection().scalar(QString("PRAGMA max_page_count=%1").arg(pages + 2));
         }
 
@@ -186,9 +198,12 @@ class TestImportCommit : public QObject {
         QCOMPARE(report.atlananlar.size(), size_t(351));
         QCOMPARE(report.atlananlar[350].satir, qint64(353));
 
-        const QJsonObject json = QJsonDocument::fromJson(
-            f.db->connection().scalar("SELECT detail FROM audit WHERE entity='import'").toString().toUtf8())
-                                     .object();
+        const QJsonObject json =
+            QJsonDocument::fromJson(f.db->connection()
+                                        .scalar("SELECT detail FROM audit WHERE entity='import'")
+                                        .toString()
+                                        .toUtf8())
+                .object();
         QCOMPARE(json["atlananlar"].toArray().size(), 300);
         QCOMPARE(json["atlananlar"].toArray()[0].toObject()["satir"].toInt(), 2);
         QCOMPARE(json["atlanan_kayit_sayisi"].toInt(), 351);

@@ -11,10 +11,12 @@ using importer::Plan;
 namespace {
 
 const QStringList CARD_COLUMNS = {"Kod", "Unvan", "Telefon"};
-const QStringList MOVEMENT_COLUMNS = {"CariKod", "Tarih", "Tur", "Borc", "Alacak", "Tutar",
-                                      "Aciklama"};
+const QStringList MOVEMENT_COLUMNS = {"CariKod", "Tarih", "Tur",     "Borc",
+                                      "Alacak",  "Tutar", "Aciklama"};
 
-Table cards(const QList<QStringList>& rows) { return text_table("cariler.csv", CARD_COLUMNS, rows); }
+Table cards(const QList<QStringList>& rows) {
+    return text_table("cariler.csv", CARD_COLUMNS, rows);
+}
 
 // A movements table whose customer column is mapped onto the customer reference.
 Table movements(const QList<QStringList>& rows, const QList<qint64>& numbers = {}) {
@@ -41,20 +43,66 @@ class TestImportPlan : public QObject {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("expected");  // kind and kuruş, or the refusal
-        QTest::newRow("debit with dekont") << "100" << "" << "Borç Dekontu" << "" << "Borçlandır 10000";
-        QTest::newRow("credit alone") << "" << "12,50" << "" << "" << "Alacaklandır 1250";
-        QTest::newRow("kind and amount") << "" << "" << "tahsilat" << "1.234,56" << "Tahsilat 123456";
-        QTest::newRow("both sides") << "100" << "50" << "" << "" << "Borç/alacak yönü belirsiz";
-        QTest::newRow("negative debit") << "-5" << "" << "" << "" << "Borç/alacak yönü belirsiz";
-        QTest::newRow("kind against debit")
-            << "100" << "" << "Tahsilat" << "" << "İşlem türü borç/alacak yönüyle çelişiyor";
-        QTest::newRow("amount differs") << "100" << "" << "" << "99" << "Tutar borç/alacak ile uyuşmuyor";
-        QTest::newRow("amount agrees") << "100" << "" << "Ödeme" << "100,00" << "Ödeme 10000";
-        QTest::newRow("unknown kind") << "" << "" << "Virman" << "10" << "Desteklenmeyen işlem türü";
-        QTest::newRow("no kind") << "" << "" << "" << "10" << "Geçersiz tutar veya eksik işlem türü";
-        QTest::newRow("zero amount")
-            << "" << "" << "Tahsilat" << "0" << "Geçersiz tutar veya eksik işlem türü";
-        QTest::newRow("bad amount") << "" << "" << "Tahsilat" << "on lira" << "Geçersiz tutar";
+        QTest::newRow("debit with dekont") << "100"
+                                           << ""
+                                           << "Borç Dekontu"
+                                           << ""
+                                           << "Borçlandır 10000";
+        QTest::newRow("credit alone") << ""
+                                      << "12,50"
+                                      << ""
+                                      << ""
+                                      << "Alacaklandır 1250";
+        QTest::newRow("kind and amount") << ""
+                                         << ""
+                                         << "tahsilat"
+                                         << "1.234,56"
+                                         << "Tahsilat 123456";
+        QTest::newRow("both sides") << "100"
+                                    << "50"
+                                    << ""
+                                    << ""
+                                    << "Borç/alacak yönü belirsiz";
+        QTest::newRow("negative debit") << "-5"
+                                        << ""
+                                        << ""
+                                        << ""
+                                        << "Borç/alacak yönü belirsiz";
+        QTest::newRow("kind against debit") << "100"
+                                            << ""
+                                            << "Tahsilat"
+                                            << ""
+                                            << "İşlem türü borç/alacak yönüyle çelişiyor";
+        QTest::newRow("amount differs") << "100"
+                                        << ""
+                                        << ""
+                                        << "99"
+                                        << "Tutar borç/alacak ile uyuşmuyor";
+        QTest::newRow("amount agrees") << "100"
+                                       << ""
+                                       << "Ödeme"
+                                       << "100,00"
+                                       << "Ödeme 10000";
+        QTest::newRow("unknown kind") << ""
+                                      << ""
+                                      << "Virman"
+                                      << "10"
+                                      << "Desteklenmeyen işlem türü";
+        QTest::newRow("no kind") << ""
+                                 << ""
+                                 << ""
+                                 << "10"
+                                 << "Geçersiz tutar veya eksik işlem türü";
+        QTest::newRow("zero amount") << ""
+                                     << ""
+                                     << "Tahsilat"
+                                     << "0"
+                                     << "Geçersiz tutar veya eksik işlem türü";
+        QTest::newRow("bad amount") << ""
+                                    << ""
+                                    << "Tahsilat"
+                                    << "on lira"
+                                    << "Geçersiz tutar";
     }
     void movement_values() {
         QFETCH(QString, debit);
@@ -82,9 +130,11 @@ class TestImportPlan : public QObject {
     }
 
     void movement_values_take_the_due_date_and_description() {
-        const auto values = importer::movement_values(record(
-            {{"amount", "10"}, {"kind", "Borçlandır"}, {"occurred_at", "2024-03-05"},
-             {"due_date", "05.04.2024"}, {"description", "  fatura 12 "}}));
+        const auto values = importer::movement_values(record({{"amount", "10"},
+                                                              {"kind", "Borçlandır"},
+                                                              {"occurred_at", "2024-03-05"},
+                                                              {"due_date", "05.04.2024"},
+                                                              {"description", "  fatura 12 "}}));
         QCOMPARE(values.occurred_at, QStringLiteral("2024-03-05T00:00:00"));
         QCOMPARE(values.due_date.value_or(""), QStringLiteral("2024-04-05"));
         QCOMPARE(values.description, QStringLiteral("fatura 12"));
@@ -94,12 +144,24 @@ class TestImportPlan : public QObject {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("active");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << " Ayşe Kaya " << "" << "Ayşe Kaya 1";
-        QTest::newRow("pasif") << "Ali" << "PASİF" << "Ali 0";
-        QTest::newRow("false") << "Ali" << "false" << "Ali 0";
-        QTest::newRow("aktif") << "Ali" << "Aktif" << "Ali 1";
-        QTest::newRow("no title") << "  " << "" << "Ünvan eksik";
-        QTest::newRow("bad flag") << "Ali" << "belki" << "Aktif/pasif değeri geçersiz";
+        QTest::newRow("plain") << " Ayşe Kaya "
+                               << ""
+                               << "Ayşe Kaya 1";
+        QTest::newRow("pasif") << "Ali"
+                               << "PASİF"
+                               << "Ali 0";
+        QTest::newRow("false") << "Ali"
+                               << "false"
+                               << "Ali 0";
+        QTest::newRow("aktif") << "Ali"
+                               << "Aktif"
+                               << "Ali 1";
+        QTest::newRow("no title") << "  "
+                                  << ""
+                                  << "Ünvan eksik";
+        QTest::newRow("bad flag") << "Ali"
+                                  << "belki"
+                                  << "Aktif/pasif değeri geçersiz";
     }
     void customer_values() {
         QFETCH(QString, title);
@@ -123,7 +185,8 @@ class TestImportPlan : public QObject {
     void one_customer_against_an_empty_company_writes_nothing() {
         ImportFixture f;
         const QString before = whole_file(*f.db);
-        const Plan plan = importer::preview(*f.service, source_of({cards({{"K1", "Ayşe Kaya", ""}})}));
+        const Plan plan =
+            importer::preview(*f.service, source_of({cards({{"K1", "Ayşe Kaya", ""}})}));
         QCOMPARE(plan.customers.size(), size_t(1));
         QCOMPARE(plan.customers[0].id, qint64(-1));
         QCOMPARE(plan.customers[0].values.code, QStringLiteral("K1"));
@@ -136,10 +199,15 @@ class TestImportPlan : public QObject {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("two columns, one field") << "Telefon" << "title"
+        QTest::newRow("two columns, one field") << "Telefon"
+                                                << "title"
                                                 << "Aynı hedef alan iki kez eşleştirilemez";
-        QTest::newRow("missing column") << "Faks" << "phone2" << "Geçersiz alan eşleştirme";
-        QTest::newRow("unknown field") << "Telefon" << "fax" << "Geçersiz alan eşleştirme";
+        QTest::newRow("missing column") << "Faks"
+                                        << "phone2"
+                                        << "Geçersiz alan eşleştirme";
+        QTest::newRow("unknown field") << "Telefon"
+                                       << "fax"
+                                       << "Geçersiz alan eşleştirme";
     }
     void a_bad_mapping_skips_every_row_of_the_table() {
         QFETCH(QString, column);
@@ -157,7 +225,8 @@ class TestImportPlan : public QObject {
     void importing_the_same_customers_again_adds_none() {
         ImportFixture f;
         f.customer("Ayşe Kaya");  // CR-000001
-        const Source source = source_of({cards({{"CR-000001", "Ayşe Kaya", ""}, {"K9", "Ali Can", ""}})});
+        const Source source =
+            source_of({cards({{"CR-000001", "Ayşe Kaya", ""}, {"K9", "Ali Can", ""}})});
         Plan plan = importer::preview(*f.service, source);
         QCOMPARE(plan.customers.size(), size_t(1));
         QCOMPARE(reasons(plan), QStringList({"Mükerrer / belirsiz cari atlandı"}));
@@ -169,18 +238,20 @@ class TestImportPlan : public QObject {
     void a_code_of_a_customer_with_another_title_is_never_merged() {
         ImportFixture f;
         f.customer("Ayşe Kaya");
-        const Plan plan =
-            importer::preview(*f.service, source_of({cards({{"cr-000001", "Başka Biri", ""}})}), true);
+        const Plan plan = importer::preview(
+            *f.service, source_of({cards({{"cr-000001", "Başka Biri", ""}})}), true);
         QVERIFY(plan.customers.empty());
-        QCOMPARE(reasons(plan),
-                 QStringList({"Cari kodu farklı kişide kullanılıyor; otomatik birleştirme yapılmadı"}));
+        QCOMPARE(
+            reasons(plan),
+            QStringList({"Cari kodu farklı kişide kullanılıyor; otomatik birleştirme yapılmadı"}));
     }
 
     void two_cards_with_the_same_title_but_their_own_codes_stay_two_customers() {
         ImportFixture f;
-        const Source source = source_of(
-            {cards({{"K1", "Mehmet Yılmaz", ""}, {"K2", "Mehmet Yılmaz", ""}, {"", "Ali Can", ""},
-                    {"", "Ali Can", ""}})});
+        const Source source = source_of({cards({{"K1", "Mehmet Yılmaz", ""},
+                                                {"K2", "Mehmet Yılmaz", ""},
+                                                {"", "Ali Can", ""},
+                                                {"", "Ali Can", ""}})});
         const Plan plan = importer::preview(*f.service, source);
         QCOMPARE(plan.customers.size(), size_t(3));
         QCOMPARE(plan.customers[0].values.code, QStringLiteral("K1"));
@@ -216,9 +287,10 @@ class TestImportPlan : public QObject {
         f.customer("Ayşe Kaya");  // CR-000001 in the first company
         const qint64 second = f.service->save_company("Şube");
         f.service->set_active_company(second);
-        const Source source = source_of({cards({{"CR-000001", "Ayşe Kaya", ""}, {"K2", "Ali", ""}}),
-                                         movements({{"CR-000001", "05.03.2024", "", "10", "", "", ""},
-                                                    {"K2", "05.03.2024", "", "20", "", "", ""}})});
+        const Source source =
+            source_of({cards({{"CR-000001", "Ayşe Kaya", ""}, {"K2", "Ali", ""}}),
+                       movements({{"CR-000001", "05.03.2024", "", "10", "", "", ""},
+                                  {"K2", "05.03.2024", "", "20", "", "", ""}})});
         const Plan plan = importer::preview(*f.service, source);
         QCOMPARE(plan.customers.size(), size_t(1));
         QCOMPARE(reasons(plan),
@@ -232,9 +304,9 @@ class TestImportPlan : public QObject {
     void movements_alone_link_to_existing_codes() {
         ImportFixture f;
         const qint64 ayse = f.customer("Ayşe Kaya");
-        const Source source = source_of({movements(
-            {{"CR-000001", "05.03.2024", "", "100", "", "", "Fatura"},
-             {"CR-000099", "05.03.2024", "", "100", "", "", "Fatura"}})});
+        const Source source =
+            source_of({movements({{"CR-000001", "05.03.2024", "", "100", "", "", "Fatura"},
+                                  {"CR-000099", "05.03.2024", "", "100", "", "", "Fatura"}})});
         const Plan plan = importer::preview(*f.service, source);
         QCOMPARE(plan.movements.size(), size_t(1));
         QCOMPARE(plan.movements[0].customer_id, ayse);
@@ -243,6 +315,22 @@ class TestImportPlan : public QObject {
                  QStringList({"Eksik, mükerrer veya belirsiz cari bağlantısı: CR-000099"}));
         QCOMPARE(plan.issues[0].satir, qint64(3));
         QCOMPARE(plan.issues[0].kayit, QStringLiteral("Fatura"));
+    }
+
+    void a_movement_already_in_the_file_is_a_duplicate_even_when_deleted() {
+        ImportFixture f;
+        const qint64 ayse = f.customer("Ayşe Kaya");
+        f.service->delete_movement(f.move(ayse, "Borçlandır", 1000, "2024-03-05T00:00:00"),
+                                   "yanlış giriş");
+        f.move(ayse, "Alacaklandır", 500, "2024-03-06T00:00:00");
+        const Source source =
+            source_of({movements({{"CR-000001", "05.03.2024", "", "10", "", "", ""},
+                                  {"CR-000001", "06.03.2024", "", "", "5", "", ""},
+                                  {"CR-000001", "07.03.2024", "", "", "5", "", ""}})});
+        const Plan plan = importer::preview(*f.service, source);
+        QCOMPARE(reasons(plan), QStringList({"Mükerrer hareket", "Mükerrer hareket"}));
+        QCOMPARE(plan.movements.size(), size_t(1));
+        QCOMPARE(plan.movements[0].values.occurred_at, QStringLiteral("2024-03-07T00:00:00"));
     }
 
     void skipped_rows_carry_their_row_number_in_the_file() {
@@ -277,11 +365,11 @@ class TestImportPlan : public QObject {
 
         // A Terkon file holds each of its movements as often as it was entered.
         Table card = text_table("frm1.edb/CariKart", {"ID", "Kod", "Unvan"}, {{"7", "K1", "Ayşe"}});
-        Table data = text_table("frm1.edb/Data", {"CariKartID", "Tarih", "Tur", "Borc", "Alacak",
-                                                  "Tutar", "Aciklama"},
-                                {{"7", "05.03.2024", "", "10", "", "", "a"},
-                                 {"7", "05.03.2024", "", "10", "", "", "a"}},
-                                Role::movements);
+        Table data = text_table(
+            "frm1.edb/Data", {"CariKartID", "Tarih", "Tur", "Borc", "Alacak", "Tutar", "Aciklama"},
+            {{"7", "05.03.2024", "", "10", "", "", "a"},
+             {"7", "05.03.2024", "", "10", "", "", "a"}},
+            Role::movements);
         const Source exa = source_of({card, data}, "yedek.exa", true);
         plan = importer::preview(*f.service, exa);
         QCOMPARE(plan.movements.size(), size_t(2));
