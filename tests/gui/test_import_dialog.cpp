@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -22,6 +24,19 @@ const QByteArray CARDS_AND_MOVES =
 
 QString output_of(const ImportDialog& dialog) {
     return named<QPlainTextEdit>(dialog, "import_output")->toPlainText();
+}
+
+// A Terkon backup of one company file with two cards and two movements, written by the import
+// tests' fixture generator.
+bool write_terkon_backup(const QString& path) {
+    QProcess python;
+    python.start(QStringLiteral(SYSTEM_PYTHON3),
+                 {"-c",
+                  "import sys; sys.path.insert(0, sys.argv[1]); import make_fixtures as m; "
+                  "open(sys.argv[2], 'wb').write(m.exa([('data.edb', m.general_file(['TL'])), "
+                  "('frm1.edb', m.company_file(m.CARDS, m.MOVEMENTS))]))",
+                  QStringLiteral(FIXTURE_FOLDER), path});
+    return python.waitForFinished(60000) && python.exitCode() == 0;
 }
 
 // Chooses the file through the dialog's button as a person would.
@@ -159,6 +174,36 @@ class TestImportDialog : public QObject {
         QVERIFY(
             output.endsWith("ATLANAN KAYITLAR (tam liste):\nhareketli.csv / satır 2 / ID  / "
                             "Ayşe Kaya: Eksik, mükerrer veya belirsiz cari bağlantısı: K1"));
+    }
+
+    void a_terkon_backup_keeps_its_roles_and_columns() {
+        SignedIn data;
+        const QString file = data.file("yedek.exa");
+        QVERIFY(write_terkon_backup(file));
+        ImportDialog dialog(nullptr, *data.service);
+        choose(dialog, file);
+        auto* tabs = named<QTabWidget>(dialog, "import_tabs");
+        QCOMPARE(tabs->count(), 2);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("frm1.edb/CariKart (2)"));
+        for (int tab = 0; tab < 2; ++tab) {
+            auto* role = tabs->widget(tab)->findChild<QComboBox*>("import_role");
+            auto* model = qobject_cast<QStandardItemModel*>(role->model());
+            // Cards stay cards and movements stay movements; either can be left out.
+            QCOMPARE(role->currentIndex(), tab);
+            QCOMPARE(model->item(0)->isEnabled(), tab == 0);
+            QCOMPARE(model->item(1)->isEnabled(), tab == 1);
+            QVERIFY(model->item(2)->isEnabled());
+            auto* grid = tabs->widget(tab)->findChild<QTableWidget*>("import_columns");
+            for (int row = 0; row < grid->rowCount(); ++row) QVERIFY(!grid->cellWidget(row, 1));
+        }
+        auto* cards = tabs->widget(0)->findChild<QTableWidget*>("import_columns");
+        QCOMPARE(cards->item(1, 0)->text(), QStringLiteral("Kod"));
+        QCOMPARE(cards->item(1, 1)->text(), QStringLiteral("Cari kod"));
+        QVERIFY(click(dialog, "Önizlemeyi oluştur / yenile"));
+        // The generator's first movement has the kind "Borç", which names no movement kind.
+        const QString output = output_of(dialog);
+        QVERIFY2(output.contains("Aktarılabilecek: 2 cari / 1 hareket"), qPrintable(output));
+        QVERIFY(output.endsWith("frm1.edb/Data / satır 2 / ID 1 / x: Desteklenmeyen işlem türü"));
     }
 
     void a_refused_file_keeps_the_loaded_one() {
