@@ -104,7 +104,7 @@ void write_exa(const QString& folder, const QString& path, int all_cards, int al
                         sale ? QStringLiteral("Borç Dekontu") : QStringLiteral("Tahsilat"),
                         sale ? amount : 0.0, sale ? 0.0 : amount,
                         QStringLiteral("%1.%2.2025").arg(1 + i % 28).arg(1 + i % 12),
-                        QStringLiteral("%1:%2").arg(i % 24).arg(i % 60, 2, 10, QChar(u'0')),
+                        QStringLiteral("%1:%2").arg(i % 24, 2, 10, QChar(u'0')).arg(i % 60, 2, 10, QChar(u'0')),
                         QStringLiteral("Fiş %1").arg(i)});
             }
         });
