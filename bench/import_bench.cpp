@@ -73,7 +73,8 @@ QByteArray sqlite_image(const QString& path, const std::function<void(Connection
     return file.readAll();
 }
 
-// A Terkon backup: the general file with the lira and two company files sharing the cards and
+// A Terkon backup (its texts are Windows-1254 bytes, so the generated ones stay ASCII): the
+// general file with the lira and two company files sharing the cards and
 // movements, since one table holds at most MAX_ROWS rows.
 void write_exa(const QString& folder, const QString& path, int all_cards, int all_movements) {
     const QByteArray general = sqlite_image(folder + "/data.edb", [](Connection& c) {
@@ -101,10 +102,12 @@ void write_exa(const QString& folder, const QString& path, int all_cards, int al
                 const double amount = 10.0 + (i * 37) % 50000 + (i % 100) / 100.0;
                 c.exec(QStringLiteral("INSERT INTO Data VALUES (?, ?, 'x', ?, ?, ?, ?, ?, ?)"),
                        {i, 1 + i % cards,
-                        sale ? QStringLiteral("Borç Dekontu") : QStringLiteral("Tahsilat"),
+                        sale ? QStringLiteral("Borc Dekontu") : QStringLiteral("Tahsilat"),
                         sale ? amount : 0.0, sale ? 0.0 : amount,
                         QStringLiteral("%1.%2.2025").arg(1 + i % 28).arg(1 + i % 12),
-                        QStringLiteral("%1:%2").arg(i % 24, 2, 10, QChar(u'0')).arg(i % 60, 2, 10, QChar(u'0')),
+                        QStringLiteral("%1:%2")
+                            .arg(i % 24, 2, 10, QChar(u'0'))
+                            .arg(i % 60, 2, 10, QChar(u'0')),
                         QStringLiteral("Fiş %1").arg(i)});
             }
         });
