@@ -80,4 +80,36 @@ void Json::write(QString& out) const {
     }
 }
 
+QString Json::dump_indented(int indent) const {
+    QString out;
+    write_indented(out, indent, 0);
+    return out;
+}
+
+void Json::write_indented(QString& out, int indent, int depth) const {
+    const QString inner(indent * (depth + 1), u' ');
+    const QString outer(indent * depth, u' ');
+    if (auto* array = std::get_if<Array>(&value_); array && !array->empty()) {
+        out += u"[\n";
+        for (size_t i = 0; i < array->size(); ++i) {
+            out += inner;
+            (*array)[i].write_indented(out, indent, depth + 1);
+            out += i + 1 < array->size() ? QStringLiteral(",\n") : QStringLiteral("\n");
+        }
+        out += outer + u']';
+    } else if (auto* object = std::get_if<Object>(&value_); object && !object->empty()) {
+        out += u"{\n";
+        for (size_t i = 0; i < object->size(); ++i) {
+            out += inner;
+            write_string(out, (*object)[i].first);
+            out += u": ";
+            (*object)[i].second.write_indented(out, indent, depth + 1);
+            out += i + 1 < object->size() ? QStringLiteral(",\n") : QStringLiteral("\n");
+        }
+        out += outer + u'}';
+    } else {
+        write(out);
+    }
+}
+
 }  // namespace zembra

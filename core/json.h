@@ -44,9 +44,13 @@ public:
     // ", " between items, ": " between key and value, non-ASCII characters as they are,
     // true/false/null for flags and absent values.
     QString dump() const;
+    // The same text laid out over lines, each nesting level indented by `indent` more blanks
+    // and items ended by "," at the line's end; an empty array or object stays "[]" or "{}".
+    QString dump_indented(int indent = 2) const;
 
 private:
     void write(QString& out) const;
+    void write_indented(QString& out, int indent, int depth) const;
     std::variant<std::monostate, bool, qint64, QString, Array, Object> value_;
 };
 

@@ -44,6 +44,8 @@ bool save_report_screenshots(const QDir& folder);
 
 // The tray agent's pop-up, for one missed reminder and for several.
 bool save_agent_popups(const QDir& folder);
+// The import dialog, empty and with a preview.
+bool save_import_screenshots(Service& service, const QDir& folder);
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -209,6 +211,7 @@ int main(int argc, char** argv) {
     copies.create_excel(false);
     window.navigate(5);
     saved &= save(window, folder, QStringLiteral("backup_page"));
+    saved &= save_import_screenshots(*data.service, folder);
 
     // A user who is not an administrator sees the settings read-only.
     data.service->_sign_in(

@@ -74,9 +74,7 @@ class SettingsPageTest : public QObject {
                  (QStringList{"Firma", "Yedekleme", "Kullanıcılar", "Firma / Defter Yönetimi",
                               "Bakım / Audit", "Teknik Servis Bilgileri", "Hakkında"}));
         QVERIFY(button_named(window, "Ayarları kaydet")->isEnabled());
-        QPushButton* import = button_named(window, "Veri İçe Aktarma");
-        QVERIFY(!import->isEnabled());
-        QVERIFY(!import->toolTip().isEmpty());
+        QVERIFY(button_named(window, "Veri İçe Aktarma")->isEnabled());
         QCOMPARE(named(window, "app_name")->text(), QStringLiteral("ZEMBRA"));
         QCOMPARE(window.findChild<QComboBox*>("backup_mode")->currentText(),
                  QStringLiteral("Kapalı"));

@@ -127,6 +127,9 @@ class MainWindow : public QMainWindow {
     // Refills the company's own fields of the "Firma" tab from the active company, so that a
     // save after a company switch never writes one company's details into another.
     void reload_company_fields();
+    // The import dialog; afterwards the window shows the company and the data the import left
+    // active, since the dialog may switch the company for its preview.
+    void open_import();
 
     // --- service information tab of the settings page ---
     // Runs the storage diagnostics again and shows their report; nothing before the settings

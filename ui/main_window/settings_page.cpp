@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/error.h"
 #include "core/log.h"
+#include "import/import_dialog.h"
 #include "notify/sound.h"
 #include "ui/dialogs/password_dialog.h"
 #include "ui/long_work.h"
@@ -121,10 +122,9 @@ QWidget* MainWindow::build_settings() {
     const bool admin = s.user() && s.user()->text(QStringLiteral("role")) == u"admin";
     const Settings values = s.settings();
 
-    p.import_button = button(QStringLiteral("Veri İçe Aktarma"), [] {});
-    p.import_button->setEnabled(false);
-    p.import_button->setToolTip(
-        QStringLiteral("Veri içe aktarma bir sonraki sürümde kullanıma sunulacak."));
+    p.import_button = button(QStringLiteral("Veri İçe Aktarma"),
+                             [this] { guarded(this, [this] { open_import(); }); });
+    p.import_button->setEnabled(admin);
     auto* import_row = new QHBoxLayout;
     import_row->addWidget(p.import_button);
     import_row->addStretch(1);
@@ -265,6 +265,16 @@ void MainWindow::clear_setting(const QString& key) {
     std::erase_if(settings_->pending_images,
                   [](const auto& entry) { return entry.first == u"logo_data"; });
     settings_->pending_images.emplace_back(QStringLiteral("logo_data"), QString());
+}
+
+void MainWindow::open_import() {
+    ImportDialog dialog(this, s);
+    modal::exec(dialog);
+    if (!dialog.changed_company_or_data()) return;
+    refresh_company_switcher();
+    currency = s.settings().value(QStringLiteral("currency"));
+    reload_company_fields();
+    refresh();
 }
 
 void MainWindow::reload_company_fields() {

@@ -1,0 +1,157 @@
+#include "import/package.h"
+
+#include "core/error.h"
+#include "import/source.h"
+
+#include <minizip/unzip.h>
+
+#include <cstring>
+#include <utility>
+
+namespace zembra::importer {
+
+// Most members a workbook package may list.
+constexpr qsizetype MAX_MEMBERS = 10000;
+
+struct Package::Member {
+    unz64_file_pos position{};
+    quint64 size = 0;
+    quint64 packed = 0;
+};
+
+struct Package::Stream {
+    explicit Stream(const QByteArray& source) : bytes(source) {}
+    const QByteArray& bytes;
+    qint64 position = 0;
+};
+
+namespace {
+
+UserError damaged(const QString& detail) {
+    return UserError(QStringLiteral("Excel dosyası okunamadı (bozuk ZIP paketi): %1").arg(detail));
+}
+
+UserError too_large() {
+    return UserError(QStringLiteral("Excel açılmış boyut sınırı aşıldı"));
+}
+
+// minizip reads the archive through these, from the bytes in memory.
+voidpf open_stream(voidpf opaque, const void*, int) {
+    return opaque;
+}
+uLong read_stream(voidpf, voidpf stream, void* buffer, uLong size) {
+    auto* in = static_cast<Package::Stream*>(stream);
+    const qint64 left = in->bytes.size() - in->position;
+    const qint64 count = std::min<qint64>(left, static_cast<qint64>(size));
+    if (count <= 0) return 0;
+    std::memcpy(buffer, in->bytes.constData() + in->position, static_cast<size_t>(count));
+    in->position += count;
+    return static_cast<uLong>(count);
+}
+uLong write_stream(voidpf, voidpf, const void*, uLong) {
+    return 0;
+}
+ZPOS64_T tell_stream(voidpf, voidpf stream) {
+    return static_cast<ZPOS64_T>(static_cast<Package::Stream*>(stream)->position);
+}
+long seek_stream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* in = static_cast<Package::Stream*>(stream);
+    qint64 base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        base = in->position;
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        base = in->bytes.size();
+    if (offset > static_cast<ZPOS64_T>(in->bytes.size())) return -1;
+    const qint64 target = base + static_cast<qint64>(offset);
+    if (target < 0 || target > in->bytes.size()) return -1;
+    in->position = target;
+    return 0;
+}
+int close_stream(voidpf, voidpf) {
+    return 0;
+}
+int error_stream(voidpf, voidpf) {
+    return 0;
+}
+
+QString member_name(unzFile handle, unz_file_info64& info) {
+    char name[1024];
+    if (unzGetCurrentFileInfo64(handle, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+        throw damaged(QStringLiteral("dizin okunamadı"));
+    return QString::fromUtf8(name, static_cast<qsizetype>(qstrnlen(name, sizeof name)));
+}
+
+// Closes the member opened for reading however the read ends.
+class OpenMember {
+  public:
+    explicit OpenMember(unzFile handle) : handle_(handle) {}
+    ~OpenMember() {
+        if (handle_ != nullptr) unzCloseCurrentFile(handle_);
+    }
+    OpenMember(const OpenMember&) = delete;
+    OpenMember& operator=(const OpenMember&) = delete;
+    // Closing after a full read checks the member's CRC.
+    bool close() { return unzCloseCurrentFile(std::exchange(handle_, nullptr)) == UNZ_OK; }
+
+  private:
+    unzFile handle_;
+};
+
+}  // namespace
+
+Package::Package(const QByteArray& bytes) : stream_(std::make_unique<Stream>(bytes)) {
+    zlib_filefunc64_def functions{open_stream, read_stream,  write_stream, tell_stream,
+                                  seek_stream, close_stream, error_stream, stream_.get()};
+    handle_ = unzOpen2_64("package", &functions);
+    if (handle_ == nullptr) throw damaged(QStringLiteral("geçerli bir ZIP dosyası değil"));
+    quint64 declared = 0;
+    unz_file_info64 info;
+    for (int code = unzGoToFirstFile(handle_); code != UNZ_END_OF_LIST_OF_FILE;
+         code = unzGoToNextFile(handle_)) {
+        if (code != UNZ_OK) throw damaged(QStringLiteral("dizin bozuk"));
+        if (members_.size() >= MAX_MEMBERS) throw damaged(QStringLiteral("çok fazla öğe"));
+        const QString name = member_name(handle_, info);
+        auto member = std::make_shared<Member>();
+        if (unzGetFilePos64(handle_, &member->position) != UNZ_OK)
+            throw damaged(QStringLiteral("dizin bozuk"));
+        member->size = info.uncompressed_size;
+        member->packed = info.compressed_size;
+        declared += std::min<quint64>(info.uncompressed_size, quint64(LIMIT) + 1);
+        if (declared > quint64(LIMIT)) throw too_large();
+        members_.insert(name.toLower(), std::move(member));
+    }
+}
+
+Package::~Package() {
+    if (handle_ != nullptr) unzClose(handle_);
+}
+
+bool Package::contains(const QString& name) const {
+    return members_.contains(name.toLower());
+}
+
+QByteArray Package::read(const QString& name) {
+    const auto found = members_.constFind(name.toLower());
+    if (found == members_.constEnd()) return QByteArray();
+    const Member& member = **found;
+    if (unzGoToFilePos64(handle_, &member.position) != UNZ_OK ||
+        unzOpenCurrentFile(handle_) != UNZ_OK)
+        throw damaged(QStringLiteral("%1 açılamadı").arg(name));
+    OpenMember open(handle_);
+    QByteArray bytes;
+    char chunk[65536];
+    for (;;) {
+        const int got = unzReadCurrentFile(handle_, chunk, sizeof chunk);
+        if (got < 0) throw damaged(QStringLiteral("%1 bozuk").arg(name));
+        if (got == 0) break;
+        // The directory may lie about sizes; the limit holds for what is really inflated.
+        inflated_ += got;
+        if (inflated_ > LIMIT) throw too_large();
+        bytes.append(chunk, got);
+    }
+    if (static_cast<quint64>(bytes.size()) != member.size || !open.close())
+        throw damaged(QStringLiteral("%1 sağlama toplamı tutmuyor").arg(name));
+    return bytes;
+}
+
+}  // namespace zembra::importer

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+namespace zembra::importer {
+
+// A ZIP package read from memory, bounded against hostile archives: the sizes its directory
+// declares must stay within `LIMIT` together, and the bytes really inflated are counted
+// against the same limit, whatever the directory says.
+class Package {
+  public:
+    // `bytes` must outlive the package, which reads them in place.
+    explicit Package(const QByteArray& bytes);
+    ~Package();
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+
+    bool contains(const QString& name) const;
+    // The inflated bytes of one member; an absent member gives an empty array.
+    QByteArray read(const QString& name);
+
+    // The bytes in memory that minizip reads through; defined beside the reader.
+    struct Stream;
+
+  private:
+    struct Member;
+    std::unique_ptr<Stream> stream_;
+    void* handle_ = nullptr;
+    // Keyed by the member name in lower case: part names compare without letter case.
+    QHash<QString, std::shared_ptr<Member>> members_;
+    qint64 inflated_ = 0;
+};
+
+}  // namespace zembra::importer

@@ -1,0 +1,44 @@
+#include "fuzz/fuzz_readers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using zembra::fuzzing::Reader;
+
+// Replays every input that once made an import reader crash, hang or trip a sanitizer: each
+// must now be read or refused with a message.
+class ImportRegressionsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void inputs_are_read_or_refused_data() {
+        QTest::addColumn<int>("reader");
+        QTest::addColumn<QByteArray>("bytes");
+        const QDir root(QStringLiteral(REGRESSIONS));
+        const std::pair<const char*, Reader> readers[] = {{"exa", Reader::exa},
+                                                          {"csv", Reader::csv},
+                                                          {"xlsx", Reader::xlsx},
+                                                          {"sqlite", Reader::sqlite}};
+        for (const auto& [folder, reader] : readers) {
+            // The empty input is every reader's first edge.
+            QTest::newRow(qPrintable(QStringLiteral("%1/(empty)").arg(folder)))
+                << int(reader) << QByteArray();
+            const QDir inputs(root.filePath(QString::fromLatin1(folder)));
+            for (const QString& name : inputs.entryList(QDir::Files, QDir::Name)) {
+                QFile file(inputs.filePath(name));
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QTest::newRow(qPrintable(QStringLiteral("%1/%2").arg(folder, name)))
+                    << int(reader) << file.readAll();
+            }
+        }
+    }
+    void inputs_are_read_or_refused() {
+        QFETCH(int, reader);
+        QFETCH(QByteArray, bytes);
+        zembra::fuzzing::read_with(static_cast<Reader>(reader), bytes);
+    }
+};
+
+QTEST_GUILESS_MAIN(ImportRegressionsTest)
+#include "test_import_regressions.moc"
