@@ -367,7 +367,7 @@ Cell read_cell(Xml& xml, qsizetype column, const SheetContext& context) {
         cell.value = moment.isValid() && moment.timeSpec() == Qt::LocalTime
                          ? Value::date_time(moment)
                          : Value::text(raw);
-    } else {
+    } else if (!raw.trimmed().isEmpty()) {
         cell.value = number(raw.trimmed(), shown, context.date1904);
     }
     return cell;

@@ -372,7 +372,17 @@ class ImportSourcesTest : public QObject {
     }
 
     void csv_reads_a_full_table() {
-        const Source source = load(QStringLiteral("rows_at_limit.csv"));
+        qint64 reports = 0;
+        qint64 last_done = -1;
+        bool ordered = true;
+        const Source source = load_source(fixtures_.path(QStringLiteral("rows_at_limit.csv")),
+                                          [&](qint64 done, qint64 total) {
+                                              ordered = ordered && done > last_done && done <= total;
+                                              last_done = done;
+                                              ++reports;
+                                          });
+        QVERIFY2(reports >= 10, "a long read reports its progress");
+        QVERIFY(ordered);
         QCOMPARE(source.tables.at(0).rows.size(), size_t(MAX_ROWS));
         QCOMPARE(source.tables.at(0).rows.back().number, qint64(MAX_ROWS) + 1);
     }
