@@ -143,6 +143,9 @@ def exa_fixtures(out):
     out["recursive_view.exa"] = exa([("data.edb", recursive_view_general()), ("frm1.edb", frm1)])
     cards_without_unvan = company_file([], [], card_columns="ID INTEGER, Kod TEXT, Hesap INTEGER")
     out["terkon_schema.exa"] = exa([("data.edb", tl), ("frm1.edb", cards_without_unvan)])
+    # The currency is checked before any company file, wherever the general file stands.
+    out["usd_after_company.exa"] = exa([("frm1.edb", cards_without_unvan),
+                                        ("data.edb", general_file(["USD"]))])
     small = [("data.edb", tl), ("frm1.edb", frm1)]
     out["listing_off_by_one.exa"] = exa(small, listing=listing_of(small, {"frm1.edb": len(frm1) + 1}))
     out["byte_after_trailer.exa"] = exa(small, tail=b"\x00")

@@ -98,6 +98,7 @@ class ImportSourcesTest : public QObject {
         QTest::newRow("exa listing size") << "listing_off_by_one.exa"
                                           << "EXA dosya listesi ve içerik uyuşmuyor";
         QTest::newRow("exa usd") << "usd.exa" << currency;
+        QTest::newRow("exa usd after company") << "usd_after_company.exa" << currency;
         QTest::newRow("exa blank currency") << "blank_currency.exa" << currency;
         QTest::newRow("exa no company row") << "no_company_row.exa" << currency;
         QTest::newRow("exa no general file") << "no_general.exa" << currency;
