@@ -157,6 +157,8 @@ def exa_fixtures(out):
     out["no_signature.exa"] = exa(small, header=b"Baska bir program")
     out["short.exa"] = b"\x00" * 15
     out["repeated_name.exa"] = exa([("data.edb", tl), ("frm1.edb", frm1), ("frm1.edb", frm1)])
+    out["repeated_base_name.exa"] = exa([("data.edb", tl), ("A\\frm1.edb", frm1),
+                                         ("B/FRM1.edb", frm1)])
     out["no_listing.exa"] = exa(small, with_listing=False)
     out["bad_listing_line.exa"] = exa(small, listing=b"data.edb boyut yok\r\n")
     whole = exa(small)

@@ -88,6 +88,8 @@ class ImportSourcesTest : public QObject {
         QTest::newRow("exa unfinished stream") << "unfinished_stream.exa" << block;
         QTest::newRow("exa repeated name") << "repeated_name.exa"
                                            << "Tekrarlanan EXA dosya adı";
+        QTest::newRow("exa repeated company file") << "repeated_base_name.exa"
+                                                   << "Tekrarlanan EXA dosya adı";
         QTest::newRow("exa byte after trailer") << "byte_after_trailer.exa" << length;
         QTest::newRow("exa trailer") << "trailer_not_zero.exa" << length;
         QTest::newRow("exa declared total") << "declared_wrong.exa" << length;
@@ -376,12 +378,12 @@ class ImportSourcesTest : public QObject {
         qint64 reports = 0;
         qint64 last_done = -1;
         bool ordered = true;
-        const Source source = load_source(fixtures_.path(QStringLiteral("rows_at_limit.csv")),
-                                          [&](qint64 done, qint64 total) {
-                                              ordered = ordered && done > last_done && done <= total;
-                                              last_done = done;
-                                              ++reports;
-                                          });
+        const Source source = load_source(
+            fixtures_.path(QStringLiteral("rows_at_limit.csv")), [&](qint64 done, qint64 total) {
+                ordered = ordered && done > last_done && done <= total;
+                last_done = done;
+                ++reports;
+            });
         QVERIFY2(reports >= 10, "a long read reports its progress");
         QVERIFY(ordered);
         QCOMPARE(source.tables.at(0).rows.size(), size_t(MAX_ROWS));
