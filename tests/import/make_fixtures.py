@@ -220,8 +220,9 @@ def sqlite_fixtures(out):
 
     def expensive(c):
         whens = " ".join("WHEN %d THEN %d" % (i, i) for i in range(3000))
-        c.execute("CREATE TABLE pahali (a INTEGER, b INTEGER GENERATED ALWAYS AS (CASE a %s "
-                  "ELSE -1 END))" % whens)
+        # The integrity check computes the NOT NULL column on every row.
+        c.execute("CREATE TABLE pahali (a INTEGER, b INTEGER NOT NULL GENERATED ALWAYS AS "
+                  "(CASE a %s ELSE -1 END))" % whens)
         c.executemany("INSERT INTO pahali (a) VALUES (?)", [(-i,) for i in range(20000)])
     out["effort.sqlite3"] = sqlite_bytes(expensive)
 
@@ -229,6 +230,13 @@ def sqlite_fixtures(out):
         c.execute("CREATE TABLE buyuk (a INTEGER, b BLOB GENERATED ALWAYS AS (zeroblob(900000000)))")
         c.execute("INSERT INTO buyuk (a) VALUES (1)")
     out["huge_value.db"] = sqlite_bytes(huge_value)
+
+    def repeated_default(c):
+        c.execute("CREATE TABLE t (a INTEGER)")
+        c.executemany("INSERT INTO t VALUES (?)", [(i,) for i in range(100)])
+        # Rows written before the column existed read its default: one megabyte each.
+        c.execute("ALTER TABLE t ADD COLUMN b BLOB DEFAULT x'%s'" % ("41" * 1000000))
+    out["repeated_default.db"] = sqlite_bytes(repeated_default)
 
     def many_rows(c):
         c.execute("CREATE TABLE t (Kod INTEGER)")

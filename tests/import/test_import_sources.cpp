@@ -51,7 +51,7 @@ class ImportSourcesTest : public QObject {
     // what they claim; the limit of 64 MiB bounds the rest.
     void hostile_files_keep_memory_bounded() {
         for (const char* name : {"zip_bomb.exa", "bomb_hidden.xlsx", "bomb_declared.xlsx",
-                                 "claims_huge.db", "huge_value.db", "million_columns.csv"}) {
+                                 "claims_huge.db", "repeated_default.db", "million_columns.csv"}) {
             QString message;
             const double growth = zembra::bench::anonymous_growth_mb(
                 [&] { message = refusal([&] { load(QString::fromLatin1(name)); }); });
@@ -118,6 +118,9 @@ class ImportSourcesTest : public QObject {
                                      << "Tablo 100.000 satır sınırını aşıyor";
         QTest::newRow("sqlite columns") << "wide.db"
                                         << "Tablo 1.000 sütun sınırını aşıyor.";
+        QTest::newRow("sqlite repeated default") << "repeated_default.db"
+                                                 << "Kaynak dosyanın değerleri 64 MB sınırını "
+                                                    "aşıyor.";
         QTest::newRow("sqlite cells") << "cells_over.db"
                                       << "Kaynak dosya 5.000.000 hücre (satır × sütun) sınırını "
                                          "aşıyor.";
@@ -182,8 +185,6 @@ class ImportSourcesTest : public QObject {
                                        << "SQLite kaynağı okunamadı: interrupted";
         QTest::newRow("sqlite claims huge") << "claims_huge.db"
                                             << "SQLite kaynağı okunamadı: ";
-        QTest::newRow("sqlite huge value") << "huge_value.db"
-                                           << "SQLite kaynağı okunamadı: ";
         QTest::newRow("xlsx entities") << "laughs.xlsx"
                                        << "Excel dosyası okunamadı: ";
         QTest::newRow("xlsx hidden bomb") << "bomb_hidden.xlsx"
@@ -300,6 +301,17 @@ class ImportSourcesTest : public QObject {
         QCOMPARE(text_at(wal.tables.at(0), 0, "Unvan"), QStringLiteral("Günlük"));
         const Source full = load(QStringLiteral("rows_at_limit.db"));
         QCOMPARE(full.tables.at(0).rows.size(), size_t(MAX_ROWS));
+    }
+
+    // A column that the schema computes on every read is the source's code: it is left out,
+    // however costly (here a gigabyte per row), and the stored columns are read.
+    void sqlite_leaves_computed_columns_out() {
+        QElapsedTimer timer;
+        timer.start();
+        const Source source = load(QStringLiteral("huge_value.db"));
+        QVERIFY(timer.elapsed() < 20000);
+        QCOMPARE(source.tables.at(0).columns, QStringList{"a"});
+        QCOMPARE(source.tables.at(0).rows.at(0).cells.at(0), Value::whole(1));
     }
 
     void sql_tables_refuses_a_foreign_signature() {
