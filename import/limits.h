@@ -18,8 +18,17 @@ class CellBudget {
                                "sınırını aşıyor."));
     }
 
+    // Bytes of text copied out of the source. A file within the size limit holds no more than
+    // that; only values repeated by the source's schema (a column default) could ask for more.
+    void charge_bytes(qint64 bytes) {
+        bytes_ += bytes;
+        if (bytes_ > LIMIT)
+            throw UserError(QStringLiteral("Kaynak dosyanın değerleri 64 MB sınırını aşıyor."));
+    }
+
   private:
     qint64 used_ = 0;
+    qint64 bytes_ = 0;
 };
 
 inline void check_columns(qsizetype columns) {

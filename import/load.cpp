@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace zembra::importer {
 namespace {
@@ -72,9 +73,15 @@ void read_exa(const QByteArray& bytes, Source& source, CellBudget& budget,
     static const QRegularExpression company(QStringLiteral("^frm[0-9]+\\.edb$"),
                                             QRegularExpression::CaseInsensitiveOption);
     qint64 done = 0;
+    QSet<QString> companies;
     for (const ExaEntry& entry : entries) {
         const QString base = base_name(entry.name);
         if (company.match(base).hasMatch()) {
+            // Table names and the links between cards and movements go by the base name: two
+            // company files of one name in different folders would mix their customers.
+            if (companies.contains(base.toLower()))
+                throw UserError(QStringLiteral("Tekrarlanan EXA dosya adı"));
+            companies.insert(base.toLower());
             SqlTables read = sql_tables(entry.content, base + QLatin1Char('/'), true, budget);
             for (Table& table : read.tables) source.tables.push_back(std::move(table));
             source.ignored << read.ignored;

@@ -102,17 +102,18 @@ class OpenMember {
 Package::Package(const QByteArray& bytes) : stream_(std::make_unique<Stream>(bytes)) {
     zlib_filefunc64_def functions{open_stream, read_stream,  write_stream, tell_stream,
                                   seek_stream, close_stream, error_stream, stream_.get()};
-    handle_ = unzOpen2_64("package", &functions);
-    if (handle_ == nullptr) throw damaged(QStringLiteral("geçerli bir ZIP dosyası değil"));
+    handle_.reset(unzOpen2_64("package", &functions));
+    unzFile handle = handle_.get();
+    if (handle == nullptr) throw damaged(QStringLiteral("geçerli bir ZIP dosyası değil"));
     quint64 declared = 0;
     unz_file_info64 info;
-    for (int code = unzGoToFirstFile(handle_); code != UNZ_END_OF_LIST_OF_FILE;
-         code = unzGoToNextFile(handle_)) {
+    for (int code = unzGoToFirstFile(handle); code != UNZ_END_OF_LIST_OF_FILE;
+         code = unzGoToNextFile(handle)) {
         if (code != UNZ_OK) throw damaged(QStringLiteral("dizin bozuk"));
         if (members_.size() >= MAX_MEMBERS) throw damaged(QStringLiteral("çok fazla öğe"));
-        const QString name = member_name(handle_, info);
+        const QString name = member_name(handle, info);
         auto member = std::make_shared<Member>();
-        if (unzGetFilePos64(handle_, &member->position) != UNZ_OK)
+        if (unzGetFilePos64(handle, &member->position) != UNZ_OK)
             throw damaged(QStringLiteral("dizin bozuk"));
         member->size = info.uncompressed_size;
         member->packed = info.compressed_size;
@@ -122,8 +123,10 @@ Package::Package(const QByteArray& bytes) : stream_(std::make_unique<Stream>(byt
     }
 }
 
-Package::~Package() {
-    if (handle_ != nullptr) unzClose(handle_);
+Package::~Package() = default;
+
+void Package::Closer::operator()(void* handle) const {
+    unzClose(handle);
 }
 
 bool Package::contains(const QString& name) const {
@@ -134,14 +137,15 @@ QByteArray Package::read(const QString& name) {
     const auto found = members_.constFind(name.toLower());
     if (found == members_.constEnd()) return QByteArray();
     const Member& member = **found;
-    if (unzGoToFilePos64(handle_, &member.position) != UNZ_OK ||
-        unzOpenCurrentFile(handle_) != UNZ_OK)
+    unzFile handle = handle_.get();
+    if (unzGoToFilePos64(handle, &member.position) != UNZ_OK ||
+        unzOpenCurrentFile(handle) != UNZ_OK)
         throw damaged(QStringLiteral("%1 açılamadı").arg(name));
-    OpenMember open(handle_);
+    OpenMember open(handle);
     QByteArray bytes;
     char chunk[65536];
     for (;;) {
-        const int got = unzReadCurrentFile(handle_, chunk, sizeof chunk);
+        const int got = unzReadCurrentFile(handle, chunk, sizeof chunk);
         if (got < 0) throw damaged(QStringLiteral("%1 bozuk").arg(name));
         if (got == 0) break;
         // The directory may lie about sizes; the limit holds for what is really inflated.

@@ -28,8 +28,13 @@ class Package {
 
   private:
     struct Member;
+    struct Closer {
+        void operator()(void* handle) const;
+    };
+
     std::unique_ptr<Stream> stream_;
-    void* handle_ = nullptr;
+    // Closed however construction ends: a directory that fails half way must not leak it.
+    std::unique_ptr<void, Closer> handle_;
     // Keyed by the member name in lower case: part names compare without letter case.
     QHash<QString, std::shared_ptr<Member>> members_;
     qint64 inflated_ = 0;

@@ -3,6 +3,7 @@
 #include "import/codepage.h"
 #include "import/mapping.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -19,6 +20,8 @@ constexpr QByteArrayView SIGNATURE("SQLite format 3\0", 16);
 constexpr int STEP_INSTRUCTIONS = 1000;
 // ... and interrupts the reading of one image once it has run this often.
 constexpr int MAX_STEPS = 20000;
+// No image may keep the program busy longer than this, whatever the instructions cost.
+constexpr qint64 MAX_MILLISECONDS = 60000;
 
 struct Closer {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -34,8 +37,17 @@ UserError failure(sqlite3* db) {
         QStringLiteral("SQLite kaynağı okunamadı: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
-int count_steps(void* calls) {
-    return ++*static_cast<int*>(calls) > MAX_STEPS ? 1 : 0;
+// The work spent on one image: instructions counted by the progress handler, and the time
+// since the image was opened. Single instructions can be costly (a function of the source's
+// schema filling megabytes), so the time stops what the count alone would let run for hours.
+struct Effort {
+    int steps = 0;
+    QElapsedTimer clock;
+};
+
+int count_steps(void* effort) {
+    auto* spent = static_cast<Effort*>(effort);
+    return ++spent->steps > MAX_STEPS || spent->clock.hasExpired(MAX_MILLISECONDS) ? 1 : 0;
 }
 
 // An image opened in memory, read only, with the source's schema code switched off and every
@@ -67,9 +79,12 @@ class Image {
             raw, "main", reinterpret_cast<unsigned char*>(const_cast<char*>(bytes_.constData())),
             bytes_.size(), bytes_.size(), SQLITE_DESERIALIZE_READONLY);
         if (loaded != SQLITE_OK) throw failure(raw);
-        sqlite3_progress_handler(raw, STEP_INSTRUCTIONS, count_steps, &steps_);
+        effort_.clock.start();
+        sqlite3_progress_handler(raw, STEP_INSTRUCTIONS, count_steps, &effort_);
         exec("PRAGMA trusted_schema=OFF");
         exec("PRAGMA query_only=ON");
+        // The check below would otherwise run the source's CHECK expressions on every row.
+        exec("PRAGMA ignore_check_constraints=ON");
     }
 
     sqlite3* get() const { return db_.get(); }
@@ -113,7 +128,7 @@ class Image {
   private:
     // The image must outlive the connection, which reads it in place.
     QByteArray bytes_;
-    int steps_ = 0;
+    Effort effort_;
     // Declared last so that it closes first.
     Handle db_;
 };
@@ -125,7 +140,7 @@ QString column_text(sqlite3_stmt* statement, int column, bool terkon) {
     return terkon ? from_windows_1254(QByteArrayView(text, size)) : QString::fromUtf8(text, size);
 }
 
-Value cell(sqlite3_stmt* statement, int column, bool terkon) {
+Value cell(sqlite3_stmt* statement, int column, bool terkon, CellBudget& budget) {
     switch (sqlite3_column_type(statement, column)) {
         case SQLITE_NULL:
             return Value();
@@ -134,6 +149,9 @@ Value cell(sqlite3_stmt* statement, int column, bool terkon) {
         case SQLITE_FLOAT:
             return Value::decimal(sqlite3_column_double(statement, column));
         default:
+            // Counted before the copy: a default value or a repeated text costs its bytes on
+            // every row, beyond what the image itself holds.
+            budget.charge_bytes(sqlite3_column_bytes(statement, column));
             return Value::text(column_text(statement, column, terkon));
     }
 }
@@ -212,14 +230,35 @@ void apply_terkon_rules(Table& table, const QString& name) {
         table.mapping.remove(column_named(table.columns, dropped));
 }
 
+// The columns of a table that hold stored values, in table order. A column that the schema
+// computes on every read (a virtual generated column) is the source's code: it is never run.
+QStringList stored_columns(const Image& image, const QString& table) {
+    const Statement info =
+        image.prepare(QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(?1)"));
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(info.get(), 1, name.constData(), static_cast<int>(name.size()),
+                      SQLITE_TRANSIENT);
+    QStringList columns;
+    while (image.step(info.get())) {
+        const int hidden = sqlite3_column_int(info.get(), 1);
+        if (hidden == 0 || hidden == 3)
+            columns << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 0)));
+        check_columns(columns.size());
+    }
+    return columns;
+}
+
 Table read_table(const Image& image, const QString& name, bool terkon, CellBudget& budget) {
-    const Statement select = image.prepare(
-        QStringLiteral("SELECT * FROM %1 LIMIT %2").arg(quoted(name)).arg(MAX_ROWS + 1));
     Table table;
-    const int count = sqlite3_column_count(select.get());
-    check_columns(count);
-    for (int i = 0; i < count; ++i)
-        table.columns << QString::fromUtf8(sqlite3_column_name(select.get(), i));
+    table.columns = stored_columns(image, name);
+    QStringList selected;
+    for (const QString& column : std::as_const(table.columns)) selected << quoted(column);
+    const Statement select = image.prepare(
+        QStringLiteral("SELECT %1 FROM %2 LIMIT %3")
+            .arg(selected.isEmpty() ? QStringLiteral("NULL") : selected.join(u','), quoted(name))
+            .arg(MAX_ROWS + 1));
+    const int count = static_cast<int>(table.columns.size());
     while (image.step(select.get())) {
         if (static_cast<qsizetype>(table.rows.size()) >= MAX_ROWS)
             throw UserError(QStringLiteral("Tablo 100.000 satır sınırını aşıyor"));
@@ -227,7 +266,7 @@ Table read_table(const Image& image, const QString& name, bool terkon, CellBudge
         Row row;
         row.number = static_cast<qint64>(table.rows.size()) + 2;
         row.cells.reserve(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) row.cells.push_back(cell(select.get(), i, terkon));
+        for (int i = 0; i < count; ++i) row.cells.push_back(cell(select.get(), i, terkon, budget));
         table.rows.push_back(std::move(row));
     }
     table.mapping = auto_map(table.columns);
@@ -281,10 +320,16 @@ SqlTables sql_tables(const QByteArray& image, const QString& prefix, bool terkon
 void check_terkon_currency(const QByteArray& image_bytes) {
     const Image image(image_bytes);
     image.quick_check();
-    const Statement select = image.prepare(QStringLiteral("SELECT PBirim FROM Firma"));
     const UserError foreign(
         QStringLiteral("Terkon kaynağında TL dışı / belirsiz para birimi "
                        "var; otomatik aktarım durduruldu"));
+    // A currency that the schema computes is no record of the company's currency, and reading
+    // it would run the source's code.
+    bool stored = false;
+    for (const QString& column : stored_columns(image, QStringLiteral("Firma")))
+        stored = stored || column.compare(u"PBirim", Qt::CaseInsensitive) == 0;
+    const Statement select = image.prepare(QStringLiteral("SELECT PBirim FROM Firma"));
+    if (!stored) throw foreign;
     bool any = false;
     while (image.step(select.get())) {
         const QString currency = sqlite3_column_type(select.get(), 0) == SQLITE_TEXT

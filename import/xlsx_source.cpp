@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <functional>
 
 namespace zembra::importer {
 namespace {
@@ -367,13 +368,16 @@ Cell read_cell(Xml& xml, qsizetype column, const SheetContext& context) {
         cell.value = moment.isValid() && moment.timeSpec() == Qt::LocalTime
                          ? Value::date_time(moment)
                          : Value::text(raw);
-    } else {
+    } else if (!raw.trimmed().isEmpty()) {
         cell.value = number(raw.trimmed(), shown, context.date1904);
     }
     return cell;
 }
 
-std::vector<Cell> read_row(Xml& xml, const SheetContext& context) {
+// The row's cells that hold something. A cell past `width` columns is refused as soon as it
+// is read, so a row of thousands of cells costs no more than the table can hold.
+std::vector<Cell> read_row(Xml& xml, const SheetContext& context, qsizetype width,
+                           const std::function<void()>& too_wide) {
     std::vector<Cell> cells;
     qsizetype next = 0;
     while (xml.next_child()) {
@@ -387,7 +391,9 @@ std::vector<Cell> read_row(Xml& xml, const SheetContext& context) {
             throw unreadable(QStringLiteral("hücre adresi okunamadı: %1").arg(reference.left(20)));
         Cell cell = read_cell(xml, column, context);
         next = column + 1;
-        if (!empty(cell.value) || cell.formula) cells.push_back(std::move(cell));
+        if (empty(cell.value) && !cell.formula) continue;
+        if (column >= width) too_wide();
+        cells.push_back(std::move(cell));
     }
     return cells;
 }
@@ -404,7 +410,10 @@ Table read_sheet(Xml& xml, const QString& name, const SheetContext& context, Cel
         bool ok = false;
         const qint64 numbered = r.toLongLong(&ok);
         row_number = ok && numbered > 0 ? numbered : row_number + 1;
-        const std::vector<Cell> cells = read_row(xml, context);
+        // A value under no title would be lost without a word.
+        const std::vector<Cell> cells =
+            titled ? read_row(xml, context, table.columns.size(), [] { throw bad_titles(); })
+                   : read_row(xml, context, MAX_COLUMNS, [] { check_columns(MAX_COLUMNS + 1); });
         if (cells.empty()) continue;
         if (!titled) {
             qsizetype width = 0;
@@ -419,13 +428,10 @@ Table read_sheet(Xml& xml, const QString& name, const SheetContext& context, Cel
             titled = true;
             continue;
         }
-        for (const Cell& cell : cells) {
+        for (const Cell& cell : cells)
             if (cell.formula)
                 throw UserError(
                     QStringLiteral("Formüllü Excel desteklenmiyor; değer olarak dışa aktarın"));
-            // A value under no title would be lost without a word.
-            if (cell.column >= table.columns.size()) throw bad_titles();
-        }
         if (static_cast<qsizetype>(table.rows.size()) >= MAX_ROWS) throw too_many_rows();
         budget.charge(table.columns.size());
         Row row;

@@ -143,6 +143,9 @@ def exa_fixtures(out):
     out["recursive_view.exa"] = exa([("data.edb", recursive_view_general()), ("frm1.edb", frm1)])
     cards_without_unvan = company_file([], [], card_columns="ID INTEGER, Kod TEXT, Hesap INTEGER")
     out["terkon_schema.exa"] = exa([("data.edb", tl), ("frm1.edb", cards_without_unvan)])
+    # The currency is checked before any company file, wherever the general file stands.
+    out["usd_after_company.exa"] = exa([("frm1.edb", cards_without_unvan),
+                                        ("data.edb", general_file(["USD"]))])
     small = [("data.edb", tl), ("frm1.edb", frm1)]
     out["listing_off_by_one.exa"] = exa(small, listing=listing_of(small, {"frm1.edb": len(frm1) + 1}))
     out["byte_after_trailer.exa"] = exa(small, tail=b"\x00")
@@ -154,6 +157,8 @@ def exa_fixtures(out):
     out["no_signature.exa"] = exa(small, header=b"Baska bir program")
     out["short.exa"] = b"\x00" * 15
     out["repeated_name.exa"] = exa([("data.edb", tl), ("frm1.edb", frm1), ("frm1.edb", frm1)])
+    out["repeated_base_name.exa"] = exa([("data.edb", tl), ("A\\frm1.edb", frm1),
+                                         ("B/FRM1.edb", frm1)])
     out["no_listing.exa"] = exa(small, with_listing=False)
     out["bad_listing_line.exa"] = exa(small, listing=b"data.edb boyut yok\r\n")
     whole = exa(small)
@@ -215,8 +220,9 @@ def sqlite_fixtures(out):
 
     def expensive(c):
         whens = " ".join("WHEN %d THEN %d" % (i, i) for i in range(3000))
-        c.execute("CREATE TABLE pahali (a INTEGER, b INTEGER GENERATED ALWAYS AS (CASE a %s "
-                  "ELSE -1 END))" % whens)
+        # The integrity check computes the NOT NULL column on every row.
+        c.execute("CREATE TABLE pahali (a INTEGER, b INTEGER NOT NULL GENERATED ALWAYS AS "
+                  "(CASE a %s ELSE -1 END))" % whens)
         c.executemany("INSERT INTO pahali (a) VALUES (?)", [(-i,) for i in range(20000)])
     out["effort.sqlite3"] = sqlite_bytes(expensive)
 
@@ -224,6 +230,13 @@ def sqlite_fixtures(out):
         c.execute("CREATE TABLE buyuk (a INTEGER, b BLOB GENERATED ALWAYS AS (zeroblob(900000000)))")
         c.execute("INSERT INTO buyuk (a) VALUES (1)")
     out["huge_value.db"] = sqlite_bytes(huge_value)
+
+    def repeated_default(c):
+        c.execute("CREATE TABLE t (a INTEGER)")
+        c.executemany("INSERT INTO t VALUES (?)", [(i,) for i in range(100)])
+        # Rows written before the column existed read its default: one megabyte each.
+        c.execute("ALTER TABLE t ADD COLUMN b BLOB DEFAULT x'%s'" % ("41" * 1000000))
+    out["repeated_default.db"] = sqlite_bytes(repeated_default)
 
     def many_rows(c):
         c.execute("CREATE TABLE t (Kod INTEGER)")

@@ -51,7 +51,7 @@ class ImportSourcesTest : public QObject {
     // what they claim; the limit of 64 MiB bounds the rest.
     void hostile_files_keep_memory_bounded() {
         for (const char* name : {"zip_bomb.exa", "bomb_hidden.xlsx", "bomb_declared.xlsx",
-                                 "claims_huge.db", "huge_value.db", "million_columns.csv"}) {
+                                 "claims_huge.db", "repeated_default.db", "million_columns.csv"}) {
             QString message;
             const double growth = zembra::bench::anonymous_growth_mb(
                 [&] { message = refusal([&] { load(QString::fromLatin1(name)); }); });
@@ -88,6 +88,8 @@ class ImportSourcesTest : public QObject {
         QTest::newRow("exa unfinished stream") << "unfinished_stream.exa" << block;
         QTest::newRow("exa repeated name") << "repeated_name.exa"
                                            << "Tekrarlanan EXA dosya adı";
+        QTest::newRow("exa repeated company file") << "repeated_base_name.exa"
+                                                   << "Tekrarlanan EXA dosya adı";
         QTest::newRow("exa byte after trailer") << "byte_after_trailer.exa" << length;
         QTest::newRow("exa trailer") << "trailer_not_zero.exa" << length;
         QTest::newRow("exa declared total") << "declared_wrong.exa" << length;
@@ -98,6 +100,7 @@ class ImportSourcesTest : public QObject {
         QTest::newRow("exa listing size") << "listing_off_by_one.exa"
                                           << "EXA dosya listesi ve içerik uyuşmuyor";
         QTest::newRow("exa usd") << "usd.exa" << currency;
+        QTest::newRow("exa usd after company") << "usd_after_company.exa" << currency;
         QTest::newRow("exa blank currency") << "blank_currency.exa" << currency;
         QTest::newRow("exa no company row") << "no_company_row.exa" << currency;
         QTest::newRow("exa no general file") << "no_general.exa" << currency;
@@ -115,6 +118,9 @@ class ImportSourcesTest : public QObject {
                                      << "Tablo 100.000 satır sınırını aşıyor";
         QTest::newRow("sqlite columns") << "wide.db"
                                         << "Tablo 1.000 sütun sınırını aşıyor.";
+        QTest::newRow("sqlite repeated default") << "repeated_default.db"
+                                                 << "Kaynak dosyanın değerleri 64 MB sınırını "
+                                                    "aşıyor.";
         QTest::newRow("sqlite cells") << "cells_over.db"
                                       << "Kaynak dosya 5.000.000 hücre (satır × sütun) sınırını "
                                          "aşıyor.";
@@ -179,8 +185,6 @@ class ImportSourcesTest : public QObject {
                                        << "SQLite kaynağı okunamadı: interrupted";
         QTest::newRow("sqlite claims huge") << "claims_huge.db"
                                             << "SQLite kaynağı okunamadı: ";
-        QTest::newRow("sqlite huge value") << "huge_value.db"
-                                           << "SQLite kaynağı okunamadı: ";
         QTest::newRow("xlsx entities") << "laughs.xlsx"
                                        << "Excel dosyası okunamadı: ";
         QTest::newRow("xlsx hidden bomb") << "bomb_hidden.xlsx"
@@ -299,6 +303,17 @@ class ImportSourcesTest : public QObject {
         QCOMPARE(full.tables.at(0).rows.size(), size_t(MAX_ROWS));
     }
 
+    // A column that the schema computes on every read is the source's code: it is left out,
+    // however costly (here a gigabyte per row), and the stored columns are read.
+    void sqlite_leaves_computed_columns_out() {
+        QElapsedTimer timer;
+        timer.start();
+        const Source source = load(QStringLiteral("huge_value.db"));
+        QVERIFY(timer.elapsed() < 20000);
+        QCOMPARE(source.tables.at(0).columns, QStringList{"a"});
+        QCOMPARE(source.tables.at(0).rows.at(0).cells.at(0), Value::whole(1));
+    }
+
     void sql_tables_refuses_a_foreign_signature() {
         QCOMPARE(refusal([] { sql_tables(QByteArray("SQLite format 2\0xxxxxxxxxxxx", 28)); }),
                  UNSUPPORTED.toString());
@@ -372,7 +387,17 @@ class ImportSourcesTest : public QObject {
     }
 
     void csv_reads_a_full_table() {
-        const Source source = load(QStringLiteral("rows_at_limit.csv"));
+        qint64 reports = 0;
+        qint64 last_done = -1;
+        bool ordered = true;
+        const Source source = load_source(
+            fixtures_.path(QStringLiteral("rows_at_limit.csv")), [&](qint64 done, qint64 total) {
+                ordered = ordered && done > last_done && done <= total;
+                last_done = done;
+                ++reports;
+            });
+        QVERIFY2(reports >= 10, "a long read reports its progress");
+        QVERIFY(ordered);
         QCOMPARE(source.tables.at(0).rows.size(), size_t(MAX_ROWS));
         QCOMPARE(source.tables.at(0).rows.back().number, qint64(MAX_ROWS) + 1);
     }
