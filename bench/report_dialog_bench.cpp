@@ -11,9 +11,9 @@
 #include "bench/timing.h"
 #include "core/clock.h"
 #include "core/service.h"
-#include "reports/company_report.h"
+#include "ui/reports/company_report.h"
 #include "reports/reports.h"
-#include "reports/statement_dialog.h"
+#include "ui/reports/statement_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -12,19 +12,19 @@ namespace {
 
 const QString SEPARATOR = QStringLiteral(" · ");
 
-struct ColumnSpec {
+struct ColumnShape {
     const char* heading;
     qreal fraction;
 };
 
-std::vector<Column> columns(const PageSize& page, std::initializer_list<ColumnSpec> specs,
+std::vector<Column> columns(const PageSize& page, std::initializer_list<ColumnShape> shapes,
                             size_t numeric_start) {
     std::vector<Column> result;
     qreal x = MARGIN;
-    for (const ColumnSpec& spec : specs) {
-        const qreal width = page.content_width() * spec.fraction;
+    for (const ColumnShape& shape : shapes) {
+        const qreal width = page.content_width() * shape.fraction;
         result.push_back(
-            {QString::fromUtf8(spec.heading), x, width, result.size() >= numeric_start});
+            {QString::fromUtf8(shape.heading), x, width, result.size() >= numeric_start});
         x += width;
     }
     return result;

@@ -1,6 +1,6 @@
-# Includes go downwards only: the domain (core/, backup/, notify/, diagnostics/) includes nothing from app/,
-# ui/ or reports/; ui/ and reports/ include nothing from app/. The report dialogs in reports/
-# use the widget kit; the drawing and export files cannot, as their library has no widgets.
+# Includes go downwards only: app/ -> ui/ -> reports/, import/ and the domain (core/, backup/,
+# notify/, diagnostics/). The domain includes nothing from above it; reports/ and import/
+# include nothing from app/ or ui/ (their windows live in ui/reports/ and ui/import/).
 # Run as a script:
 #   cmake -DROOT=<source folder> -P check_layout.cmake
 if(NOT ROOT)
@@ -8,9 +8,9 @@ if(NOT ROOT)
 endif()
 
 # Each rule: a folder, then the folders its files must not include from.
-set(rules "core=app|ui|reports" "backup=app|ui|reports" "notify=app|ui|reports"
-    "diagnostics=app|ui|reports" "ui=app"
-    "reports=app")
+set(rules "core=app|ui|reports|import" "backup=app|ui|reports|import"
+    "notify=app|ui|reports|import" "diagnostics=app|ui|reports|import" "ui=app"
+    "reports=app|ui" "import=app|ui")
 set(faults "")
 foreach(rule IN LISTS rules)
     string(REPLACE "=" ";" parts "${rule}")

@@ -1,6 +1,6 @@
 // The import dialog before a file is chosen and with the preview of a small file loaded.
 #include "core/service.h"
-#include "import/import_dialog.h"
+#include "ui/import/import_dialog.h"
 #include "tests/gui/gui_fixture.h"
 
 #include <QApplication>

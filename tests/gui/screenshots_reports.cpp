@@ -3,8 +3,8 @@
 #include "core/accounts_fixture.h"
 #include "core/clock.h"
 #include "core/service.h"
-#include "reports/company_report.h"
-#include "reports/statement_dialog.h"
+#include "ui/reports/company_report.h"
+#include "ui/reports/statement_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The import dialog as an administrator uses it: choose a file, build the preview, commit it,
 // save the report; and the main window showing the company the dialog left active.
 #include "import/commit.h"
-#include "import/import_dialog.h"
+#include "ui/import/import_dialog.h"
 #include "tests/gui/page_fixture.h"
 #include "ui/main_window/main_window.h"
 

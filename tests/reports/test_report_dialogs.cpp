@@ -1,10 +1,10 @@
 // The reports page, the statement dialog and the general report dialog, driven as a shop owner
 // uses them, with boxes and file dialogs answered through the modal seam.
 #include "core/money.h"
-#include "reports/company_report.h"
-#include "reports/report_output.h"
+#include "ui/reports/company_report.h"
+#include "ui/reports/report_output.h"
 #include "reports/reports.h"
-#include "reports/statement_dialog.h"
+#include "ui/reports/statement_dialog.h"
 #include "tests/gui/ledger_gui.h"
 #include "ui/dialogs/customer_detail.h"
 #include "ui/main_window/main_window.h"

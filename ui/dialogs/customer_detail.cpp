@@ -2,7 +2,7 @@
 
 #include "core/money.h"
 #include "core/service.h"
-#include "reports/statement_dialog.h"
+#include "ui/reports/statement_dialog.h"
 #include "ui/dialogs/customer_dialog.h"
 #include "ui/dialogs/movement_dialog.h"
 #include "ui/dialogs/reminder_dialog.h"

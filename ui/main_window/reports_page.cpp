@@ -1,6 +1,6 @@
 // The reports page ("Raporlar"): what the reports hold and the buttons that open them.
-#include "reports/company_report.h"
-#include "reports/statement_dialog.h"
+#include "ui/reports/company_report.h"
+#include "ui/reports/statement_dialog.h"
 #include "ui/main_window/main_window.h"
 #include "ui/modal.h"
 #include "ui/widgets.h"

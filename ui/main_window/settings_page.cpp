@@ -5,7 +5,7 @@
 #include "core/clock.h"
 #include "core/error.h"
 #include "core/log.h"
-#include "import/import_dialog.h"
+#include "ui/import/import_dialog.h"
 #include "notify/sound.h"
 #include "ui/dialogs/password_dialog.h"
 #include "ui/long_work.h"

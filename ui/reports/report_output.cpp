@@ -1,6 +1,6 @@
 // What both report dialogs do with a document: save it, lay it out under a progress window,
 // preview it and print the pages the user chose.
-#include "reports/report_output.h"
+#include "ui/reports/report_output.h"
 
 #include "core/error.h"
 #include "ui/modal.h"

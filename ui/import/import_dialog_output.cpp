@@ -1,7 +1,7 @@
 // What the import dialog shows of a plan.
 #include "core/money.h"
 #include "core/service.h"
-#include "import/import_dialog.h"
+#include "ui/import/import_dialog.h"
 
 namespace zembra {
 namespace {

@@ -1,4 +1,4 @@
-#include "import/import_dialog.h"
+#include "ui/import/import_dialog.h"
 
 #include "core/error.h"
 #include "core/service.h"

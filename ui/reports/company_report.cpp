@@ -1,11 +1,11 @@
-#include "reports/company_report.h"
+#include "ui/reports/company_report.h"
 
 #include "core/clock.h"
 #include "core/money.h"
 #include "core/periods.h"
 #include "reports/export.h"
 #include "reports/file_name.h"
-#include "reports/report_output.h"
+#include "ui/reports/report_output.h"
 #include "reports/reports.h"
 #include "ui/keyed_table.h"
 #include "ui/long_work.h"

@@ -1,10 +1,10 @@
-#include "reports/statement_dialog.h"
+#include "ui/reports/statement_dialog.h"
 
 #include "core/clock.h"
 #include "core/error.h"
 #include "reports/export.h"
 #include "reports/file_name.h"
-#include "reports/report_output.h"
+#include "ui/reports/report_output.h"
 #include "reports/reports.h"
 #include "ui/long_work.h"
 #include "ui/widgets.h"
