@@ -123,16 +123,16 @@ int main(int argc, char** argv) {
                     keys[i], int(20 - std::strlen(keys[i])), "", ms, table->model()->rowCount());
     }
 
-    const qint64 busiest = c.scalar(
-                                "SELECT customer_id FROM movements WHERE deleted_at IS NULL "
-                                "GROUP BY customer_id ORDER BY COUNT(*) DESC LIMIT 1")
-                               .toLongLong();
+    // A busy account of five years, as a shop's best customer collects.
+    const qint64 busiest = add_busy_customer(db);
     const qint64 count = c.scalar(
                               "SELECT COUNT(*) FROM movements WHERE deleted_at IS NULL AND "
                               "customer_id=?",
                               {busiest})
                              .toLongLong();
+    // What the card reads: the customer, its movements and its totals.
     const double bare_card = best_ms(runs, [&] {
+        service.customer(busiest);
         service.movements(busiest);
         service.customer_totals(busiest);
     });
@@ -142,12 +142,12 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
     });
     std::printf("customer %lld with %lld movements:\n", busiest, count);
-    ratio("open the customer card", card, "bare movements+totals", bare_card);
+    ratio("open the customer card", card, "bare service reads", bare_card);
     CustomerDetail detail(&window, service, busiest);
     detail.show();
     QApplication::processEvents();
     ratio("  refresh of the open card", best_ms(runs, [&] { detail.refresh(); }),
-          "bare movements+totals", bare_card);
+          "bare service reads", bare_card);
     auto* movements = detail.findChild<QTableView*>("movement_table");
     std::printf("%-40s %9.1f ms\n", "  of which sizing the columns",
                 best_ms(runs, [&] { movements->resizeColumnsToContents(); }));

@@ -44,8 +44,13 @@ void KeyedTableModel::set_rows(const QList<TableRow>& rows, const QList<int>& nu
         Entry entry;
         entry.key = rows[r].key;
         entry.values.reserve(static_cast<size_t>(rows[r].cells.size()));
-        for (const Cell& cell : rows[r].cells)
-            entry.values.push_back({cell.display(), cell.given_sort_key(), cell.present()});
+        const QList<Cell>& cells = rows[r].cells;
+        for (size_t c = 0; c < static_cast<size_t>(cells.size()); ++c) {
+            const Cell& cell = cells[static_cast<qsizetype>(c)];
+            std::optional<SortKey> key = cell.given_sort_key();
+            QString text = formatted(c) && key ? QString() : cell.display();
+            entry.values.push_back({std::move(text), std::move(key), cell.present()});
+        }
         if (const auto colour = colours.find(r); colour != colours.end())
             entry.colour = colour->second;
         entries_.push_back(std::move(entry));
@@ -54,6 +59,17 @@ void KeyedTableModel::set_rows(const QList<TableRow>& rows, const QList<int>& nu
     order_all();
     pick_shown();
     endResetModel();
+}
+
+void KeyedTableModel::set_column_format(int column, Format format) {
+    const auto at = static_cast<size_t>(column);
+    if (formats_.size() <= at) formats_.resize(at + 1);
+    formats_[at] = std::move(format);
+}
+
+QString KeyedTableModel::shown_text(size_t column, const Value& value) const {
+    if (formatted(column) && value.sort) return formats_[column](*value.sort);
+    return value.display;
 }
 
 void KeyedTableModel::set_filter(std::function<bool(int)> keep) {
@@ -131,11 +147,11 @@ QVariant KeyedTableModel::data(const QModelIndex& index, int role) const {
     const Value& value = entry.values[column];
     switch (role) {
         case Qt::DisplayRole:
-            return value.display;
+            return shown_text(column, value);
         case Qt::UserRole:
             return entry.key;
         case Qt::ToolTipRole:
-            return value.present ? value.display : QString();
+            return value.present ? shown_text(column, value) : QString();
         case Qt::TextAlignmentRole:
             if (numeric_.contains(index.column()))
                 return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));

@@ -27,6 +27,11 @@ class KeyedTableModel : public QAbstractTableModel {
 
     void set_rows(const QList<TableRow>& rows, const QList<int>& numeric_columns = {},
                   const std::map<int, QColor>& colours = {});
+    // Shows a column through `format`, applied to a cell's sort key when the cell is drawn or
+    // measured, instead of the text given with the rows: a long list then formats only the
+    // rows in sight. The cells of such a column carry a sort key; their text is not used.
+    using Format = std::function<QString(const SortKey&)>;
+    void set_column_format(int column, Format format);
     // Shows only the rows whose position in the list given to `set_rows` passes `keep`; an
     // empty function shows every row.
     void set_filter(std::function<bool(int)> keep);
@@ -53,6 +58,8 @@ class KeyedTableModel : public QAbstractTableModel {
         std::vector<Value> values;
         std::optional<QColor> colour;
     };
+    bool formatted(size_t column) const { return column < formats_.size() && formats_[column]; }
+    QString shown_text(size_t column, const Value& value) const;
     // All entries in list order, or sorted when a sort column is set.
     void order_all();
     // The entries of that order that pass the filter.
@@ -63,6 +70,7 @@ class KeyedTableModel : public QAbstractTableModel {
     std::vector<int> sorted_;  // positions in `entries_`, all of them, in sorted order
     std::vector<int> shown_;   // the ones that pass the filter, in the order shown
     QList<int> numeric_;
+    std::vector<Format> formats_;  // by column; empty where the given text is shown
     std::function<bool(int)> keep_;
     std::optional<int> sort_column_;
     Qt::SortOrder sort_order_ = Qt::AscendingOrder;

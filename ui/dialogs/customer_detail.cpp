@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace zembra {
@@ -44,10 +45,23 @@ QWidget* row_of(const std::vector<QWidget*>& before, const std::vector<QWidget*>
     return row;
 }
 
-// A date column shown as users read it and sorted by its stored text.
-Cell date_cell(const QString& stored) {
-    return SortValue{display_date(stored), stored};
+QString date_of(const SortKey& key) {
+    if (const auto* stamp = std::get_if<std::pair<QString, qint64>>(&key))
+        return display_date(stamp->first);
+    return display_date(std::get<QString>(key));
 }
+
+// The movements' columns, found once per read instead of by name in every row.
+struct MovementColumns {
+    explicit MovementColumns(const Record& first) {
+        const QStringList& names = first.columns();
+        for (auto [at, name] : {std::pair{&id, "id"}, {&kind, "kind"}, {&amount, "amount"},
+                                {&occurred, "occurred_at"}, {&description, "description"},
+                                {&due, "due_date"}, {&user, "username"}, {&created, "created_at"}})
+            *at = static_cast<size_t>(names.indexOf(QLatin1String(name)));
+    }
+    size_t id, kind, amount, occurred, description, due, user, created;
+};
 
 }  // namespace
 
@@ -69,6 +83,13 @@ CustomerDetail::CustomerDetail(QWidget* parent, Service& service, qint64 custome
     layout->addWidget(build_filter_bar());
     table_ = keyed_table(COLUMNS);
     table_->setObjectName(QStringLiteral("movement_table"));
+    // Dates and amounts are formatted for the rows in sight only: a card can hold thousands.
+    KeyedTableModel* model = model_of(table_);
+    for (const int column : {0, 4, 7}) model->set_column_format(column, date_of);
+    for (const int column : AMOUNT_COLUMNS)
+        model->set_column_format(column, [this](const SortKey& key) {
+            return money(std::get<qint64>(key), currency_);
+        });
     enable_sorting(table_, 0, true);
     connect(table_, &QTableView::doubleClicked, this,
             [this] { guarded(this, [this] { edit_movement(); }); });
@@ -184,25 +205,24 @@ void CustomerDetail::refresh_heading(const Record& customer) {
 // "Bakiye" is the account's balance right after it.
 void CustomerDetail::refresh_movements() {
     const QString shown_kind = filter_->currentText();
-    movements_.clear();
+    movements_ = s_.movements(customer_id_);
     QList<TableRow> rows;
+    rows.reserve(static_cast<qsizetype>(movements_.size()));
+    const std::optional<MovementColumns> at =
+        movements_.empty() ? std::nullopt : std::optional<MovementColumns>(movements_.front());
     qint64 running = 0;
-    for (Record& movement : s_.movements(customer_id_)) {
-        const QString kind = movement.text(QStringLiteral("kind"));
-        const qint64 amount = movement.integer(QStringLiteral("amount"));
+    for (const Record& movement : movements_) {
+        const std::vector<QVariant>& v = movement.values();
+        const QString kind = v[at->kind].toString();
+        const qint64 amount = v[at->amount].toLongLong();
         running += POSITIVE.contains(kind) ? amount : -amount;
         if (shown_kind != ALL && shown_kind != kind) continue;
-        const qint64 id = movement.integer(QStringLiteral("id"));
-        const QString occurred = movement.text(QStringLiteral("occurred_at"));
+        const qint64 id = v[at->id].toLongLong();
         rows.append({id,
-                     {SortValue{display_date(occurred), std::pair(occurred, id)}, kind,
-                      SortValue{money(amount, currency_), amount},
-                      movement.text(QStringLiteral("description")),
-                      date_cell(movement.text(QStringLiteral("due_date"))),
-                      SortValue{money(running, currency_), running},
-                      movement.text(QStringLiteral("username")),
-                      date_cell(movement.text(QStringLiteral("created_at")))}});
-        movements_.emplace(id, std::move(movement));
+                     {SortValue{{}, std::pair(v[at->occurred].toString(), id)}, kind,
+                      SortValue{{}, amount}, v[at->description].toString(),
+                      SortValue{{}, v[at->due].toString()}, SortValue{{}, running},
+                      v[at->user].toString(), SortValue{{}, v[at->created].toString()}}});
     }
     fill_table(table_, rows, AMOUNT_COLUMNS);
 }
@@ -231,9 +251,12 @@ void CustomerDetail::delete_customer() {
 
 void CustomerDetail::edit_movement() {
     const qint64 id = selected(table_).toLongLong();
-    const Record& movement = movements_.at(id);
-    MovementDialog dialog(this, s_, customer_id_, movement.text(QStringLiteral("kind")),
-                          std::nullopt, movement);
+    const auto movement = std::find_if(movements_.begin(), movements_.end(), [id](const Record& m) {
+        return m.integer(QStringLiteral("id")) == id;
+    });
+    if (movement == movements_.end()) return;
+    MovementDialog dialog(this, s_, customer_id_, movement->text(QStringLiteral("kind")),
+                          std::nullopt, *movement);
     modal::exec(dialog);
     refresh();
 }

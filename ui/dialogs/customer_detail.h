@@ -47,8 +47,8 @@ class CustomerDetail : public QDialog {
     std::map<QString, SummaryMoneyLabel*> totals_;
     QComboBox* filter_ = nullptr;
     QTableView* table_ = nullptr;
-    // The movements as read at the last refresh, by id: what an edit starts from.
-    std::map<qint64, Record> movements_;
+    // The movements as read at the last refresh: what an edit starts from.
+    Records movements_;
 };
 
 // Deletes a customer after its preview, a confirmation and the safety backup; true when the
