@@ -2,12 +2,12 @@
 
 #include "core/money.h"
 #include "core/service.h"
-#include "ui/reports/statement_dialog.h"
 #include "ui/dialogs/customer_dialog.h"
 #include "ui/dialogs/movement_dialog.h"
 #include "ui/dialogs/reminder_dialog.h"
 #include "ui/keyed_table.h"
 #include "ui/modal.h"
+#include "ui/reports/statement_dialog.h"
 #include "ui/widgets.h"
 
 #include <QFrame>
@@ -55,9 +55,14 @@ QString date_of(const SortKey& key) {
 struct MovementColumns {
     explicit MovementColumns(const Record& first) {
         const QStringList& names = first.columns();
-        for (auto [at, name] : {std::pair{&id, "id"}, {&kind, "kind"}, {&amount, "amount"},
-                                {&occurred, "occurred_at"}, {&description, "description"},
-                                {&due, "due_date"}, {&user, "username"}, {&created, "created_at"}})
+        for (auto [at, name] : {std::pair{&id, "id"},
+                                {&kind, "kind"},
+                                {&amount, "amount"},
+                                {&occurred, "occurred_at"},
+                                {&description, "description"},
+                                {&due, "due_date"},
+                                {&user, "username"},
+                                {&created, "created_at"}})
             *at = static_cast<size_t>(names.indexOf(QLatin1String(name)));
     }
     size_t id, kind, amount, occurred, description, due, user, created;
@@ -87,9 +92,8 @@ CustomerDetail::CustomerDetail(QWidget* parent, Service& service, qint64 custome
     KeyedTableModel* model = model_of(table_);
     for (const int column : {0, 4, 7}) model->set_column_format(column, date_of);
     for (const int column : AMOUNT_COLUMNS)
-        model->set_column_format(column, [this](const SortKey& key) {
-            return money(std::get<qint64>(key), currency_);
-        });
+        model->set_column_format(
+            column, [this](const SortKey& key) { return money(std::get<qint64>(key), currency_); });
     enable_sorting(table_, 0, true);
     connect(table_, &QTableView::doubleClicked, this,
             [this] { guarded(this, [this] { edit_movement(); }); });
