@@ -44,6 +44,13 @@ using CustomerFields = QVariantMap;
 // One total per movement kind and "balance".
 using CustomerTotals = QMap<QString, qint64>;
 
+// A customer as a choice names it.
+struct CustomerChoice {
+    qint64 id = 0;
+    QString title;
+    QString code;
+};
+
 struct DeletePreview {
     Record customer;
     qint64 movements = 0;
@@ -152,6 +159,9 @@ public:
     void delete_movement(qint64 movement_id, const QString& reason);
     Records customers(const QString& search = QString(),
                       const QString& filter = QStringLiteral("Tümü"));
+    // The customers of the active company in the order of the customer list, without the
+    // balances that make the full list take seconds on a large file.
+    std::vector<CustomerChoice> customer_choices();
 
     // --- ledger: collection tracking ---
     Records collections(bool include_done = false, bool include_reminders = false);

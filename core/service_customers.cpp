@@ -22,9 +22,12 @@ std::vector<std::pair<QString, QVariant>> card_values(const CustomerFields& fiel
     for (const QString& field : CUSTOMER_FIELDS) {
         QVariant value = fields.value(field);
         if (!fields.contains(field)) {
-            if (field == u"credit_limit" || field == u"blacklisted") value = qint64(0);
-            else if (field == u"active") value = qint64(1);
-            else value = QString();
+            if (field == u"credit_limit" || field == u"blacklisted")
+                value = qint64(0);
+            else if (field == u"active")
+                value = qint64(1);
+            else
+                value = QString();
         }
         values.emplace_back(field, value);
     }
@@ -37,8 +40,10 @@ bool is_whole_number(const QVariant& value) {
         case QMetaType::UInt:
         case QMetaType::Long:
         case QMetaType::LongLong:
-        case QMetaType::ULongLong: return true;
-        default: return false;
+        case QMetaType::ULongLong:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -70,9 +75,11 @@ Json values_json(const std::vector<std::pair<QString, QVariant>>& values) {
 // their own codes, which may collide with the numbered form.
 qint64 next_customer_number(Connection& c) {
     qint64 number =
-        c.scalar(QStringLiteral("SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence "
-                                "WHERE name='customers'), 0), COALESCE(MAX(id), 0)) FROM customers"))
-            .toLongLong() + 1;
+        c.scalar(
+             QStringLiteral("SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence "
+                            "WHERE name='customers'), 0), COALESCE(MAX(id), 0)) FROM customers"))
+            .toLongLong() +
+        1;
     while (!c.scalar(QStringLiteral("SELECT 1 FROM customers WHERE code=?"),
                      {QStringLiteral("CR-%1").arg(number, 6, 10, QChar(u'0'))})
                 .isNull())
@@ -111,25 +118,30 @@ qint64 Service::save_customer(const CustomerFields& fields, std::optional<qint64
         if (customer_id) {
             const Record before = customer(*customer_id);
             QStringList assignments;
-            for (const QString& field : CUSTOMER_FIELDS) assignments << field + QStringLiteral("=?");
+            for (const QString& field : CUSTOMER_FIELDS)
+                assignments << field + QStringLiteral("=?");
             params.push_back(*customer_id);
-            c.exec(QStringLiteral("UPDATE customers SET %1 WHERE id=?").arg(assignments.join(u", ")),
-                   params);
+            c.exec(
+                QStringLiteral("UPDATE customers SET %1 WHERE id=?").arg(assignments.join(u", ")),
+                params);
             audit(c, QStringLiteral("Cari güncellendi"), QStringLiteral("customers"), *customer_id,
-                  Json::object({{"before", Json::from_record(before)}, {"after", values_json(values)}}));
+                  Json::object(
+                      {{"before", Json::from_record(before)}, {"after", values_json(values)}}));
             _sync_due_reminders(c, *customer_id);
             return *customer_id;
         }
         if (!company_id_) throw UserError(QStringLiteral("Firma/defter bulunamadı veya pasif."));
         const qint64 number = next_customer_number(c);
-        params.insert(params.begin(), {number, QStringLiteral("CR-%1").arg(number, 6, 10, QChar(u'0'))});
+        params.insert(params.begin(),
+                      {number, QStringLiteral("CR-%1").arg(number, 6, 10, QChar(u'0'))});
         params.push_back(*company_id_);
         params.push_back(now());
-        const qint64 new_id = c.insert(
-            QStringLiteral("INSERT INTO customers(id, code, %1, company_id, created_at) "
-                           "VALUES(?, ?, %2?, ?)")
-                .arg(CUSTOMER_FIELDS.join(u", "), QStringLiteral("?, ").repeated(CUSTOMER_FIELDS.size())),
-            params);
+        const qint64 new_id =
+            c.insert(QStringLiteral("INSERT INTO customers(id, code, %1, company_id, created_at) "
+                                    "VALUES(?, ?, %2?, ?)")
+                         .arg(CUSTOMER_FIELDS.join(u", "),
+                              QStringLiteral("?, ").repeated(CUSTOMER_FIELDS.size())),
+                     params);
         audit(c, QStringLiteral("Cari eklendi"), QStringLiteral("customers"), new_id,
               Json::object({{"before", Json()}, {"after", values_json(values)}}));
         return new_id;
@@ -142,16 +154,24 @@ DeletePreview Service::customer_delete_preview(qint64 customer_id) {
     DeletePreview preview;
     preview.customer = customer(customer_id);
     Connection& c = db_.connection();
-    preview.movements = c.scalar(QStringLiteral("SELECT COUNT(*) FROM movements WHERE customer_id=? "
-                                                "AND deleted_at IS NULL"), {customer_id}).toLongLong();
-    preview.reminders = c.scalar(QStringLiteral("SELECT COUNT(*) FROM reminders WHERE customer_id=? "
-                                                "AND deleted_at IS NULL"), {customer_id}).toLongLong();
+    preview.movements =
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM movements WHERE customer_id=? "
+                                "AND deleted_at IS NULL"),
+                 {customer_id})
+            .toLongLong();
+    preview.reminders =
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM reminders WHERE customer_id=? "
+                                "AND deleted_at IS NULL"),
+                 {customer_id})
+            .toLongLong();
     preview.tracking =
-        c.scalar(QStringLiteral(
-                     "SELECT (SELECT COUNT(*) FROM collection_state WHERE movement_id IN "
-                     "(SELECT id FROM movements WHERE customer_id=?1)) + "
-                     "(SELECT COUNT(*) FROM reminder_collection_state WHERE reminder_id IN "
-                     "(SELECT id FROM reminders WHERE customer_id=?1))"), {customer_id}).toLongLong();
+        c.scalar(
+             QStringLiteral("SELECT (SELECT COUNT(*) FROM collection_state WHERE movement_id IN "
+                            "(SELECT id FROM movements WHERE customer_id=?1)) + "
+                            "(SELECT COUNT(*) FROM reminder_collection_state WHERE reminder_id IN "
+                            "(SELECT id FROM reminders WHERE customer_id=?1))"),
+             {customer_id})
+            .toLongLong();
     preview.balance = balance(customer_id);
     return preview;
 }
@@ -161,19 +181,25 @@ void Service::delete_customer(qint64 customer_id) {
     const Record row = customer(customer_id);
     db_.transaction([&](Connection& c) {
         const Params id{customer_id};
-        const qint64 movement_count = c.scalar(
-            QStringLiteral("SELECT COUNT(*) FROM movements WHERE customer_id=?"), id).toLongLong();
-        const qint64 reminder_count = c.scalar(
-            QStringLiteral("SELECT COUNT(*) FROM reminders WHERE customer_id=?"), id).toLongLong();
+        const qint64 movement_count =
+            c.scalar(QStringLiteral("SELECT COUNT(*) FROM movements WHERE customer_id=?"), id)
+                .toLongLong();
+        const qint64 reminder_count =
+            c.scalar(QStringLiteral("SELECT COUNT(*) FROM reminders WHERE customer_id=?"), id)
+                .toLongLong();
         c.exec(QStringLiteral("DELETE FROM collection_notes WHERE movement_id IN "
-                              "(SELECT id FROM movements WHERE customer_id=?)"), id);
+                              "(SELECT id FROM movements WHERE customer_id=?)"),
+               id);
         c.exec(QStringLiteral("DELETE FROM collection_state WHERE movement_id IN "
-                              "(SELECT id FROM movements WHERE customer_id=?)"), id);
+                              "(SELECT id FROM movements WHERE customer_id=?)"),
+               id);
         qint64 tracking = c.changes();
         c.exec(QStringLiteral("DELETE FROM reminder_collection_notes WHERE reminder_id IN "
-                              "(SELECT id FROM reminders WHERE customer_id=?)"), id);
+                              "(SELECT id FROM reminders WHERE customer_id=?)"),
+               id);
         c.exec(QStringLiteral("DELETE FROM reminder_collection_state WHERE reminder_id IN "
-                              "(SELECT id FROM reminders WHERE customer_id=?)"), id);
+                              "(SELECT id FROM reminders WHERE customer_id=?)"),
+               id);
         tracking += c.changes();
         c.exec(QStringLiteral("DELETE FROM reminders WHERE customer_id=?"), id);
         c.exec(QStringLiteral("DELETE FROM movements WHERE customer_id=?"), id);
@@ -188,26 +214,45 @@ void Service::delete_customer(qint64 customer_id) {
     });
 }
 
+std::vector<CustomerChoice> Service::customer_choices() {
+    std::vector<CustomerChoice> choices;
+    if (!company_id_) return choices;
+    const auto text = [](sqlite3_stmt* row, int column) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
+                                 sqlite3_column_bytes(row, column));
+    };
+    db_.connection().each_row(
+        QStringLiteral("SELECT id, title, code FROM customers WHERE "
+                       "company_id=? ORDER BY title COLLATE NOCASE, id"),
+        {*company_id_}, [&](sqlite3_stmt* row) {
+            choices.push_back({sqlite3_column_int64(row, 0), text(row, 1), text(row, 2)});
+        });
+    return choices;
+}
+
 Records Service::customers(const QString& search, const QString& filter) {
     if (!company_id_) return {};
     Connection& c = db_.connection();
     const ledger::Scan scan = ledger::scan_company(c, *company_id_);
     std::unordered_set<qint64> overdue;
     const QByteArray today = clock::now().date().toString(Qt::ISODate).toUtf8();
-    c.each_row(QStringLiteral("SELECT m.customer_id, COALESCE(NULLIF(s.postponed_to, ''), m.due_date) "
-                              "FROM json_each(?) j JOIN movements m ON m.id=j.value "
-                              "LEFT JOIN collection_state s ON s.movement_id=m.id"),
-               {ledger::id_array(scan.uncovered)}, [&](sqlite3_stmt* row) {
-                   const auto* due = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
-                   if (due != nullptr && std::strcmp(due, today.constData()) < 0)
-                       overdue.insert(sqlite3_column_int64(row, 0));
-               });
+    c.each_row(
+        QStringLiteral("SELECT m.customer_id, COALESCE(NULLIF(s.postponed_to, ''), m.due_date) "
+                       "FROM json_each(?) j JOIN movements m ON m.id=j.value "
+                       "LEFT JOIN collection_state s ON s.movement_id=m.id"),
+        {ledger::id_array(scan.uncovered)}, [&](sqlite3_stmt* row) {
+            const auto* due = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+            if (due != nullptr && std::strcmp(due, today.constData()) < 0)
+                overdue.insert(sqlite3_column_int64(row, 0));
+        });
     const QString folded_search = fold(search);
     Records result;
-    for (Record& row : c.rows(QStringLiteral(
-             "SELECT *, 0 AS debit, 0 AS credit, NULL AS last_transaction, 0 AS balance, "
-             "0 AS overdue FROM customers WHERE company_id=? ORDER BY title COLLATE NOCASE, id"),
-             {*company_id_})) {
+    for (Record& row :
+         c.rows(QStringLiteral(
+                    "SELECT *, 0 AS debit, 0 AS credit, NULL AS last_transaction, 0 AS balance, "
+                    "0 AS overdue FROM customers WHERE company_id=? ORDER BY title COLLATE NOCASE, "
+                    "id"),
+                {*company_id_})) {
         const qint64 id = row.integer(QStringLiteral("id"));
         if (const auto found = scan.sums.find(id); found != scan.sums.end()) {
             row.set(QStringLiteral("debit"), found->second.debit);

@@ -319,6 +319,18 @@ private slots:
         QCOMPARE(column(f->service->customers("", filter), "title"), titles);
     }
 
+    void choices_name_the_list_in_its_order() {
+        for (const char* title : {"şahin", "Ahmet", "zeki", "Bora"}) f->customer(title);
+        QStringList titles;
+        for (const CustomerChoice& choice : f->service->customer_choices()) {
+            QCOMPARE(f->service->customer(choice.id).text("code"), choice.code);
+            titles << choice.title;
+        }
+        QCOMPARE(titles, column(f->service->customers(), "title"));
+        f->service->set_active_company(f->service->save_company("Şube"));
+        QVERIFY(f->service->customer_choices().empty());
+    }
+
     void other_company_is_out_of_reach() {
         const qint64 mine = f->customer("Benim");
         f->move(mine, DEBIT, 100);

@@ -4,9 +4,9 @@
 #include "core/error.h"
 #include "reports/export.h"
 #include "reports/file_name.h"
-#include "ui/reports/report_output.h"
 #include "reports/reports.h"
 #include "ui/long_work.h"
+#include "ui/reports/report_output.h"
 #include "ui/widgets.h"
 
 #include <QDateEdit>
@@ -22,16 +22,6 @@ namespace {
 // thousand rows on an office computer, on top of building the document); the files and the
 // printout hold every row.
 constexpr int VIEWER_ROWS = 1000;
-
-// The customers of the active company for the choice, in the order of the customer list. The
-// list's balances are not needed here, and computing them for a large file takes seconds.
-const QString CHOICES_SQL = QStringLiteral(
-    "SELECT id, title, code FROM customers WHERE company_id=? ORDER BY title COLLATE NOCASE, id");
-
-Records customer_choices(Service& service) {
-    if (!service.company_id()) return {};
-    return service.db().connection().rows(CHOICES_SQL, {*service.company_id()});
-}
 
 const QString NO_CUSTOMERS =
     QStringLiteral("Henüz cari yok. Cariler ekranından bir kayıt ekleyin.");
@@ -63,11 +53,9 @@ QWidget* StatementDialog::build_bar(std::optional<qint64> customer_id) {
     customer_ = new QComboBox;
     customer_->setObjectName(QStringLiteral("statement_customer"));
     customer_->setMinimumWidth(320);
-    for (const Record& customer : customer_choices(s_)) {
-        customer_->addItem(customer.text(QStringLiteral("title")) + QStringLiteral(" · ") +
-                               customer.text(QStringLiteral("code")),
-                           customer.integer(QStringLiteral("id")));
-        if (customer_id && *customer_id == customer.integer(QStringLiteral("id")))
+    for (const CustomerChoice& customer : s_.customer_choices()) {
+        customer_->addItem(customer.title + QStringLiteral(" · ") + customer.code, customer.id);
+        if (customer_id && *customer_id == customer.id)
             customer_->setCurrentIndex(customer_->count() - 1);
     }
     const QDate today = clock::now().date();
