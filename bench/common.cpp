@@ -41,6 +41,14 @@ Row read_row(sqlite3_stmt* s) {
 
 }  // namespace
 
+Workbench::Workbench(const BenchOptions& options)
+    : copy(working_copy(options.data.path, work.path())) {
+    if (copy.isEmpty()) return;
+    db = std::make_unique<Database>(copy);
+    service = std::make_unique<Service>(*db);
+    service->_sign_in(1);
+}
+
 BenchOptions bench_options(const QStringList& arguments) {
     auto option = [&](const char* name, const QString& fallback) {
         const qsizetype at = arguments.indexOf(QString::fromLatin1(name));

@@ -5,8 +5,12 @@
 
 #include "bench/generate.h"
 #include "core/database.h"
+#include "core/service.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace zembra::bench {
 
@@ -23,6 +27,18 @@ BenchOptions bench_options(const QStringList& arguments);
 // A copy of `source` inside `work`, so that what a benchmark writes leaves the generated file
 // as it was. Empty when the copy fails.
 QString working_copy(const QString& source, const QString& work);
+
+// Where most benchmarks start: a working copy of the data file in a temporary folder, and a
+// service on it signed in as the first administrator. `ready` is false when the copy failed.
+struct Workbench {
+    explicit Workbench(const BenchOptions& options);
+    bool ready() const { return db != nullptr; }
+
+    QTemporaryDir work;
+    QString copy;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Service> service;
+};
 
 // The live movements of company 1 (id, customer, time, kind, amount, due date), read in the order
 // of the customer index as plain SQL reads them. Returns the number of rows.

@@ -29,11 +29,6 @@ using namespace zembra::bench;
 
 namespace {
 
-void ratio(const char* what, double ms, const char* bare_what, double bare_ms) {
-    std::printf("%-40s %9.1f ms   %-28s %9.1f ms   (%.2fx)\n", what, ms, bare_what, bare_ms,
-                ms / bare_ms);
-}
-
 // The rows of the customer list as a table widget would take them, for the comparison with
 // the view the page uses.
 QList<TableRow> widget_rows(const Records& customers, const MainWindow& window) {
@@ -69,13 +64,11 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const BenchOptions bench = bench_options(application.arguments());
     const int runs = bench.runs;
-    QTemporaryDir work;
-    const QString copy = working_copy(bench.data.path, work.path());
-    if (copy.isEmpty()) return 1;
-    Database db(copy);
+    Workbench bench_copy(bench);
+    if (!bench_copy.ready()) return 1;
+    Database& db = *bench_copy.db;
     Connection& c = db.connection();
-    Service service(db);
-    service._sign_in(1);
+    Service& service = *bench_copy.service;
     std::printf("%s: %lld customers, %lld movements\n", qPrintable(bench.data.path),
                 c.scalar("SELECT COUNT(*) FROM customers").toLongLong(),
                 c.scalar("SELECT COUNT(*) FROM movements").toLongLong());

@@ -185,12 +185,11 @@ int main(int argc, char** argv) {
     }
     const BenchOptions bench = bench_options(args);
     const int runs = bench.runs;
-    QTemporaryDir work;
-    const QString copy = working_copy(bench.data.path, work.path());
-    if (copy.isEmpty()) return 1;
-    Database db(copy);
-    Service service(db);
-    service._sign_in(1);
+    Workbench bench_copy(bench);
+    if (!bench_copy.ready()) return 1;
+    QTemporaryDir& work = bench_copy.work;
+    Database& db = *bench_copy.db;
+    Service& service = *bench_copy.service;
     sqlite3* handle = db.connection().handle();
     const QString ours = work.filePath(QStringLiteral("Genel_Rapor"));
     const QString bare = work.filePath(QStringLiteral("bare"));
@@ -200,7 +199,7 @@ int main(int argc, char** argv) {
         std::printf("general report %s: %lld rows\n", period.name, report.row_count);
         for (const bool excel : {true, false}) {
             const QString suffix = excel ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
-            const auto [peak_mb, growth_mb] = export_heap_mb(copy, period, excel, ours + suffix);
+            const auto [peak_mb, growth_mb] = export_heap_mb(bench_copy.copy, period, excel, ours + suffix);
             const double ms =
                 best_ms(runs, [&] { export_file(service, report, excel, ours + suffix); });
             const double bare_ms = best_ms(runs, [&] {

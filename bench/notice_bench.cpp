@@ -33,11 +33,6 @@ using namespace zembra::bench;
 
 namespace {
 
-void ratio(const char* what, double ms, const char* bare_what, double bare_ms) {
-    std::printf("%-40s %9.1f ms   %-28s %9.1f ms (%.2fx)\n", what, ms, bare_what, bare_ms,
-                ms / bare_ms);
-}
-
 // A window whose own timers stay still: the benchmark runs the ticks.
 std::unique_ptr<MainWindow> quiet_window(Service& service) {
     auto window = std::make_unique<MainWindow>(service);
@@ -89,13 +84,11 @@ int main(int argc, char** argv) {
     const BenchOptions bench = bench_options(application.arguments());
     const int runs = bench.runs;
 
-    QTemporaryDir work;
-    const QString copy = working_copy(bench.data.path, work.path());
-    if (copy.isEmpty()) return 1;
-    Database db(copy);
+    Workbench bench_copy(bench);
+    if (!bench_copy.ready()) return 1;
+    Database& db = *bench_copy.db;
     Connection& c = db.connection();
-    Service service(db);
-    service._sign_in(1);
+    Service& service = *bench_copy.service;
     // Backups are not what is measured here.
     service.save_settings({{QStringLiteral("backup_mode"), QStringLiteral("Kapalı")},
                            {QStringLiteral("last_excel_backup"), now()},

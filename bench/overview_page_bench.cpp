@@ -50,12 +50,10 @@ int main(int argc, char** argv) {
     const BenchOptions bench = bench_options(application.arguments());
     const int runs = bench.runs;
 
-    QTemporaryDir work;
-    const QString copy = working_copy(bench.data.path, work.path());
-    if (copy.isEmpty()) return 1;
-    Database db(copy);
-    Service service(db);
-    service._sign_in(1);
+    Workbench bench_copy(bench);
+    if (!bench_copy.ready()) return 1;
+    Database& db = *bench_copy.db;
+    Service& service = *bench_copy.service;
     // No automatic backup of the copy: the tick is timed for its page refresh.
     db.connection().exec(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES "
                                         "('backup_mode', 'Kapalı'), ('last_excel_backup', ?)"),

@@ -11,8 +11,8 @@
 #include "bench/timing.h"
 #include "core/clock.h"
 #include "core/service.h"
-#include "ui/reports/company_report.h"
 #include "reports/reports.h"
+#include "ui/reports/company_report.h"
 #include "ui/reports/statement_dialog.h"
 
 #include <QApplication>
@@ -29,11 +29,6 @@ using namespace zembra;
 using namespace zembra::bench;
 
 namespace {
-
-void ratio(const char* what, double ms, const char* bare_what, double bare_ms) {
-    std::printf("%-42s %9.1f ms   %-30s %9.1f ms   (%.2fx)\n", what, ms, bare_what, bare_ms,
-                ms / bare_ms);
-}
 
 // The report's service calls as the dialog makes them, without a window: the figures and
 // every detail row read once.
@@ -59,12 +54,10 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const BenchOptions bench = bench_options(application.arguments());
     const int runs = bench.runs;
-    QTemporaryDir work;
-    const QString copy = working_copy(bench.data.path, work.path());
-    if (copy.isEmpty()) return 1;
-    Database db(copy);
-    Service service(db);
-    service._sign_in(1);
+    Workbench bench_copy(bench);
+    if (!bench_copy.ready()) return 1;
+    Database& db = *bench_copy.db;
+    Service& service = *bench_copy.service;
     // "Bu yıl" is 2024, the last full year of the generated file.
     const clock::Fake day(QDateTime(QDate(2024, 6, 15), QTime(12, 0)));
 

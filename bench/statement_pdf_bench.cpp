@@ -34,11 +34,6 @@ namespace {
 const QString DESCRIPTION =
     QStringLiteral("Fatura karşılığı mal teslimi, irsaliye numarası ve açıklaması ile kayıt");
 
-void ratio(const char* what, double ms, const char* bare_what, double bare_ms) {
-    std::printf("%-36s %9.1f ms   %-26s %9.1f ms (%.2fx)\n", what, ms, bare_what, bare_ms,
-                ms / bare_ms);
-}
-
 // Lays out the general report of a period from the service's stream; prints pages, time and
 // peak memory beside the bare stream.
 void report_layout(Service& service, const Settings& settings, const QString& start,

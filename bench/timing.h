@@ -23,6 +23,12 @@ inline double best_ms(int runs, const std::function<void()>& work) {
     return best;
 }
 
+// One timing beside the bare call or query beneath it.
+inline void ratio(const char* what, double ms, const char* bare_what, double bare_ms) {
+    std::printf("%-40s %9.1f ms   %-28s %9.1f ms   (%.2fx)\n", what, ms, bare_what, bare_ms,
+                ms / bare_ms);
+}
+
 inline void report(const char* what, double ms, double naive_ms, double fastest_ms) {
     std::printf("%-34s %10.1f ms   naive bare %10.1f ms (%.2fx)   fastest bare %10.1f ms (%.2fx)\n",
                 what, ms, naive_ms, ms / naive_ms, fastest_ms, ms / fastest_ms);
