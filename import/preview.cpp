@@ -117,14 +117,18 @@ class Planner {
             *found = std::nullopt;
     }
 
-    void customer_table(const Table& table) {
-        std::vector<FieldColumn> columns;
-        QString mapping_failure;
+    // The table's checked mapping, or why it cannot be used: every row of the table is then
+    // skipped with that reason.
+    static std::pair<std::vector<FieldColumn>, QString> mapping_of(const Table& table) {
         try {
-            columns = checked_mapping(table);
+            return {checked_mapping(table), QString()};
         } catch (const UserError& failure) {
-            mapping_failure = failure.message();
+            return {{}, failure.message()};
         }
+    }
+
+    void customer_table(const Table& table) {
+        const auto [columns, mapping_failure] = mapping_of(table);
         const QString space = space_of(source_, table);
         for (const Row& row : table.rows) {
             ++plan_.found_customers;
@@ -188,13 +192,7 @@ class Planner {
     };
 
     void movement_table(const Table& table) {
-        std::vector<FieldColumn> columns;
-        QString mapping_failure;
-        try {
-            columns = checked_mapping(table);
-        } catch (const UserError& failure) {
-            mapping_failure = failure.message();
-        }
+        const auto [columns, mapping_failure] = mapping_of(table);
         const AmountStyles styles = styles_of(table);
         const QString space = space_of(source_, table);
         for (const Row& row : table.rows) {
