@@ -22,6 +22,7 @@ constexpr int TITLE_COLUMN = 1;
 constexpr int BALANCE_COLUMN = 6;
 constexpr qint64 OPEN = 110000;
 const QString AFTER_BACKUP = QStringLiteral("YEDEKTEN SONRA");
+const QString SAFETY = QStringLiteral("\nGüvenlik yedeği: ");
 const QString WRITTEN = QStringLiteral("Yedek başarıyla oluşturuldu:\n");
 
 qint64 customer_count(Run& run) {
@@ -64,8 +65,6 @@ void restore(Run& run) {
     MainWindow& window = main_window(run);
     run.current().service().save_customer({{QStringLiteral("title"), AFTER_BACKUP}});
     open_page(window, QStringLiteral("Yedekleme"));
-    const QStringList safety_before =
-        QDir(run.backup_folder()).entryList({QStringLiteral("RESTORE_ONCESI_*")}, QDir::Files);
     modal::set_next_file_name(run.facts.backup_file);
     modal::set_next_responder([&run](QDialog& dialog) {
         run.shot(dialog);
@@ -77,10 +76,12 @@ void restore(Run& run) {
            QStringLiteral("the main window stayed open after the restore"));
     expect(*window.exit_code() == RESTART_CODE,
            QStringLiteral("the main window ended with %1 after the restore").arg(*window.exit_code()));
-    const QStringList safety_after =
-        QDir(run.backup_folder()).entryList({QStringLiteral("RESTORE_ONCESI_*")}, QDir::Files);
-    expect(safety_after.size() == safety_before.size() + 1,
-           QStringLiteral("no safety copy was taken before the restore"));
+    QString safety;
+    for (const modal::Shown& box : run.boxes())
+        if (box.text.contains(SAFETY)) safety = box.text.section(SAFETY, 1);
+    expect(!safety.isEmpty() && QFileInfo(safety).isFile() &&
+               QFileInfo(safety).fileName().startsWith(QStringLiteral("RESTORE_ONCESI_")),
+           QStringLiteral("no safety copy of the replaced data was reported"));
 }
 
 void sign_in_after_restore(Run& run) {
