@@ -18,6 +18,8 @@ QWidget* window_in_front(QWidget* fallback) {
 }
 
 QImage picture_of(QWidget& window) {
+    // Labels changed just before still wait for their layout to make room for the new text.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return window.grab().toImage();
 }
 
