@@ -39,8 +39,7 @@ QPushButton& button_named(const QWidget& root, const QString& caption) {
         if (candidate->isVisible()) return *candidate;
         if (!first) first = candidate;
     }
-    if (!first)
-        fail(QStringLiteral("no button \"%1\" in \"%2\"").arg(caption, root.windowTitle()));
+    if (!first) fail(QStringLiteral("no button \"%1\" in \"%2\"").arg(caption, root.windowTitle()));
     return *first;
 }
 

@@ -56,7 +56,8 @@ modal::Responder respond(Run& run, std::function<void(QDialog&)> act);
 template <typename Widget>
 Widget& child(const QWidget& root, const QString& name) {
     auto* found = root.findChild<Widget*>(name);
-    if (!found) fail(QStringLiteral("no widget named \"%1\" in \"%2\"").arg(name, root.windowTitle()));
+    if (!found)
+        fail(QStringLiteral("no widget named \"%1\" in \"%2\"").arg(name, root.windowTitle()));
     return *found;
 }
 

@@ -147,6 +147,8 @@ Outcome Runner::attempt(const Step& step) {
     QWidget* main_window = run_.session ? run_.session->window() : nullptr;
     QTimer limit;
     limit.setSingleShot(true);
+    // A coarse timer may fire a little early, before the step has had its whole time.
+    limit.setTimerType(Qt::PreciseTimer);
     QTimer closer;
     closer.setInterval(CLOSING_INTERVAL_MS);
     QObject::connect(&limit, &QTimer::timeout, &limit, [&] {
@@ -180,13 +182,13 @@ Outcome Runner::attempt(const Step& step) {
         if (outcome.result == Result::Passed &&
             (box.kind == modal::Kind::Warning || box.kind == modal::Kind::Critical))
             outcome = {step.name, Result::Failed,
-                       QStringLiteral("unexpected message ") + box_line(box),
-                       outcome.milliseconds};
+                       QStringLiteral("unexpected message ") + box_line(box), outcome.milliseconds};
     if (run_.out_of_time)
-        outcome = {step.name, Result::Failed,
-                   QStringLiteral("did not finish within %1 s").arg(step.limit_ms / 1000.0) +
-                       (outcome.reason.isEmpty() ? QString() : QStringLiteral("; ") + outcome.reason),
-                   outcome.milliseconds};
+        outcome = {
+            step.name, Result::Failed,
+            QStringLiteral("did not finish within %1 s").arg(step.limit_ms / 1000.0) +
+                (outcome.reason.isEmpty() ? QString() : QStringLiteral("; ") + outcome.reason),
+            outcome.milliseconds};
     if (!run_.picture)
         if (QWidget* front = window_in_front(run_.session ? run_.session->window() : nullptr))
             run_.shot(*front);
@@ -203,10 +205,10 @@ void Runner::keep_picture(const QString& step) {
 
 void Runner::record(const Outcome& outcome) {
     outcomes_.push_back(outcome);
-    const QString line = QStringList{outcome.name, result_text(outcome.result),
-                                     one_line(outcome.reason),
-                                     QString::number(outcome.milliseconds)}
-                             .join(u'\t');
+    const QString line =
+        QStringList{outcome.name, result_text(outcome.result), one_line(outcome.reason),
+                    QString::number(outcome.milliseconds)}
+            .join(u'\t');
     results_.write(line.toUtf8() + '\n');
     results_.flush();
     std::fprintf(stdout, "%s\n", line.toUtf8().constData());

@@ -79,8 +79,9 @@ int run_acceptance(const QString& evidence_folder, std::vector<Step> steps) {
     modal::set_unattended(true);
 
     const auto stopped = [&runner](const QString& text) { runner.note_program_failure(text); };
-    run_cycles(run.data_folder(), [&runner](Database& db) { return runner.cycle(db); },
-               Presenter{{}, stopped});
+    run_cycles(
+        run.data_folder(), [&runner](Database& db) { return runner.cycle(db); },
+        Presenter{{}, stopped});
 
     modal::reset();
     modal::set_unattended(false);

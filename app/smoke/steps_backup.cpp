@@ -26,8 +26,8 @@ const QString SAFETY = QStringLiteral("\nGüvenlik yedeği: ");
 const QString WRITTEN = QStringLiteral("Yedek başarıyla oluşturuldu:\n");
 
 qint64 customer_count(Run& run) {
-    const auto row = run.current().service().db().one(
-        QStringLiteral("SELECT COUNT(*) AS n FROM customers"));
+    const auto row =
+        run.current().service().db().one(QStringLiteral("SELECT COUNT(*) AS n FROM customers"));
     return row ? row->integer(QStringLiteral("n")) : -1;
 }
 
@@ -39,7 +39,8 @@ void backup_now(Run& run) {
     for (const modal::Shown& box : run.boxes())
         if (box.text.startsWith(WRITTEN)) written = box.text.mid(WRITTEN.size());
     expect(!written.isEmpty(), QStringLiteral("no word that the backup was written"));
-    expect(QFileInfo(written).isFile(), QStringLiteral("the backup %1 does not exist").arg(written));
+    expect(QFileInfo(written).isFile(),
+           QStringLiteral("the backup %1 does not exist").arg(written));
     expect(QFileInfo(written).absolutePath() == QFileInfo(run.backup_folder()).absoluteFilePath(),
            QStringLiteral("the backup went to %1 instead of the chosen folder").arg(written));
     auto& files = child<QTableWidget>(window, QStringLiteral("backup_files"));
@@ -74,8 +75,9 @@ void restore(Run& run) {
     click(window, QStringLiteral("Yedeği geri yükle"));
     expect(run.wait_for([&] { return window.exit_code().has_value(); }),
            QStringLiteral("the main window stayed open after the restore"));
-    expect(*window.exit_code() == RESTART_CODE,
-           QStringLiteral("the main window ended with %1 after the restore").arg(*window.exit_code()));
+    expect(
+        *window.exit_code() == RESTART_CODE,
+        QStringLiteral("the main window ended with %1 after the restore").arg(*window.exit_code()));
     QString safety;
     for (const modal::Shown& box : run.boxes())
         if (box.text.contains(SAFETY)) safety = box.text.section(SAFETY, 1);
@@ -92,9 +94,7 @@ void restored_data(Run& run) {
     MainWindow& window = main_window(run);
     open_page(window, QStringLiteral("Cariler"));
     auto& table = child<QTableView>(window, QStringLiteral("customer_table"));
-    expect(run.wait_for([&] {
-               return table.model()->rowCount() == run.facts.customers_at_backup;
-           }),
+    expect(run.wait_for([&] { return table.model()->rowCount() == run.facts.customers_at_backup; }),
            QStringLiteral("%1 customers are listed, the backup held %2")
                .arg(table.model()->rowCount())
                .arg(run.facts.customers_at_backup));
@@ -104,8 +104,9 @@ void restored_data(Run& run) {
     const int line = line_of(table, run.facts.customer_id);
     expect(line >= 0, QStringLiteral("the first customer is missing after the restore"));
     const QString balance = column_texts(table, BALANCE_COLUMN).value(line);
-    expect(balance == money(OPEN),
-           QStringLiteral("the first customer's balance reads \"%1\" after the restore").arg(balance));
+    expect(
+        balance == money(OPEN),
+        QStringLiteral("the first customer's balance reads \"%1\" after the restore").arg(balance));
     run.shot(window);
 }
 
@@ -114,10 +115,11 @@ void restored_data(Run& run) {
 std::vector<Step> backup_steps() {
     return {
         {QStringLiteral("backup"), {QStringLiteral("sign_in")}, 30000, backup_now},
-        {QStringLiteral("backup_validation"), {QStringLiteral("backup")}, 20000,
-         backup_validation},
+        {QStringLiteral("backup_validation"), {QStringLiteral("backup")}, 20000, backup_validation},
         {QStringLiteral("restore"), {QStringLiteral("backup_validation")}, 30000, restore},
-        {QStringLiteral("sign_in_after_restore"), {QStringLiteral("restore")}, 20000,
+        {QStringLiteral("sign_in_after_restore"),
+         {QStringLiteral("restore")},
+         20000,
          sign_in_after_restore},
         {QStringLiteral("restored_data"),
          {QStringLiteral("sign_in_after_restore"), QStringLiteral("payment")},

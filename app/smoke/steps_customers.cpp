@@ -144,7 +144,9 @@ void payment(Run& run) {
 std::vector<Step> customer_steps() {
     return {
         {QStringLiteral("customer"), {QStringLiteral("sign_in")}, 20000, new_customer},
-        {QStringLiteral("sale_with_due_date"), {QStringLiteral("customer")}, 20000,
+        {QStringLiteral("sale_with_due_date"),
+         {QStringLiteral("customer")},
+         20000,
          sale_with_due_date},
         {QStringLiteral("payment"), {QStringLiteral("sale_with_due_date")}, 20000, payment},
     };

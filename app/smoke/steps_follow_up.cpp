@@ -56,9 +56,10 @@ void collections(Run& run) {
                .arg(list.model()->rowCount()));
     const QStringList line = line_texts(list, 0);
     const QString due = clock::now().date().addDays(14).toString(QStringLiteral("dd.MM.yyyy"));
-    expect(line.value(0) == run.facts.customer_title && line.value(1) == money(OPEN) &&
-               line.value(2) == due,
-           QStringLiteral("the collections page shows \"%1\"").arg(line.join(QStringLiteral(" | "))));
+    expect(
+        line.value(0) == run.facts.customer_title && line.value(1) == money(OPEN) &&
+            line.value(2) == due,
+        QStringLiteral("the collections page shows \"%1\"").arg(line.join(QStringLiteral(" | "))));
     const QString total = total_on(page_of(window, COLLECTIONS));
     expect(total == QStringLiteral("1 kayıt  ·  %1").arg(money(OPEN)),
            QStringLiteral("the collections total reads \"%1\"").arg(total));
@@ -83,8 +84,8 @@ void overview(Run& run) {
         return shown.size() == 6 && shown[0] == money(OPEN) && shown[1] == money(0) &&
                shown[2] == money(0) && shown[3] == money(0) && shown[5] == u"1";
     };
-    expect(run.wait_for(as_entered),
-           QStringLiteral("the overview shows \"%1\"").arg(figures(window).join(QStringLiteral(" | "))));
+    expect(run.wait_for(as_entered), QStringLiteral("the overview shows \"%1\"")
+                                         .arg(figures(window).join(QStringLiteral(" | "))));
     run.shot(window);
 }
 
@@ -96,15 +97,17 @@ void reminder(Run& run) {
     modal::set_next_responder(respond(run, [&](QDialog& dialog) {
         auto* form = dynamic_cast<ReminderDialog*>(&dialog);
         expect(form, QStringLiteral("\"+ Yeni hatırlatma\" did not open the reminder form"));
-        expect(form->customer->currentText().startsWith(run.facts.customer_title),
-               QStringLiteral("the reminder form offers \"%1\"").arg(form->customer->currentText()));
+        expect(
+            form->customer->currentText().startsWith(run.facts.customer_title),
+            QStringLiteral("the reminder form offers \"%1\"").arg(form->customer->currentText()));
         retype(*form->title, REMINDER_TITLE);
         form->event_at->setDateTime(meeting);
         run.shot(dialog);
         click(dialog, QStringLiteral("Kaydet"));
     }));
     click(window, QStringLiteral("+ Yeni hatırlatma"));
-    choose_entry(child<QComboBox>(window, QStringLiteral("reminderFilter")), QStringLiteral("Tümü"));
+    choose_entry(child<QComboBox>(window, QStringLiteral("reminderFilter")),
+                 QStringLiteral("Tümü"));
     auto& list = child<QTableWidget>(window, QStringLiteral("reminderList"));
     const auto listed = [&] {
         for (int row = 0; row < list.rowCount(); ++row)

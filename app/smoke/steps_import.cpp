@@ -41,11 +41,12 @@ void csv_import(Run& run) {
     click(window, QStringLiteral("Veri İçe Aktarma"));
     bool reported = false;
     for (const modal::Shown& box : run.boxes())
-        reported = reported || box.text.startsWith(QStringLiteral("Aktarıldı: 2 cari, 0 hareket. Hata: 0."));
+        reported = reported ||
+                   box.text.startsWith(QStringLiteral("Aktarıldı: 2 cari, 0 hareket. Hata: 0."));
     expect(reported, QStringLiteral("the import did not report two customers imported"));
     Database& db = run.current().service().db();
-    const auto imported = db.one(QStringLiteral(
-        "SELECT COUNT(*) AS n FROM customers WHERE code IN ('K1', 'K2')"));
+    const auto imported =
+        db.one(QStringLiteral("SELECT COUNT(*) AS n FROM customers WHERE code IN ('K1', 'K2')"));
     expect(imported && imported->integer(QStringLiteral("n")) == 2,
            QStringLiteral("the imported customers are not in the data file"));
 }

@@ -75,7 +75,8 @@ void sign_in(Run& run) {
         run.shot(login);
         click(login, QStringLiteral("Giriş yap"));
     }));
-    expect(session.sign_in(), QStringLiteral("the sign-in dialog did not let the administrator in"));
+    expect(session.sign_in(),
+           QStringLiteral("the sign-in dialog did not let the administrator in"));
     expect_signed_in(run, session);
 }
 
@@ -94,15 +95,17 @@ void sign_out(Run& run) {
 std::vector<Step> sign_in_steps_first() {
     return {
         {QStringLiteral("first_run_setup"), {}, 20000, first_run_setup},
-        {QStringLiteral("sign_out_after_setup"), {QStringLiteral("first_run_setup")}, 20000,
+        {QStringLiteral("sign_out_after_setup"),
+         {QStringLiteral("first_run_setup")},
+         20000,
          sign_out},
         {QStringLiteral("sign_in"), {QStringLiteral("sign_out_after_setup")}, 20000, sign_in},
     };
 }
 
 std::vector<Step> sign_out_steps() {
-    return {{QStringLiteral("sign_out"), {QStringLiteral("sign_in_after_restore")}, 20000,
-             sign_out}};
+    return {
+        {QStringLiteral("sign_out"), {QStringLiteral("sign_in_after_restore")}, 20000, sign_out}};
 }
 
 }  // namespace zembra::smoke
