@@ -176,8 +176,13 @@ Outcome Runner::attempt(const Step& step) {
     closer.stop();
     outcome.milliseconds = took.elapsed();
 
-    if (outcome.result == Result::Passed && run_.noted_failure)
-        outcome = {step.name, Result::Failed, *run_.noted_failure, outcome.milliseconds};
+    // A failure inside a dialog came first; what the step found afterwards follows from it.
+    if (run_.noted_failure)
+        outcome = {
+            step.name, Result::Failed,
+            *run_.noted_failure +
+                (outcome.reason.isEmpty() ? QString() : QStringLiteral("; ") + outcome.reason),
+            outcome.milliseconds};
     for (const modal::Shown& box : run_.boxes())
         if (outcome.result == Result::Passed &&
             (box.kind == modal::Kind::Warning || box.kind == modal::Kind::Critical))

@@ -18,6 +18,14 @@ namespace {
 const QString ADMIN = QStringLiteral("admin");
 const QString PIN = QStringLiteral("2580");
 
+// What the sign-in dialog says when it keeps the user out.
+void note_refusal(Run& run, QDialog& login) {
+    if (!login.isVisible()) return;
+    const auto* error = login.findChild<QLabel*>(QStringLiteral("error"));
+    if (error && !error->text().isEmpty())
+        run.note_failure(QStringLiteral("the sign-in dialog says \"%1\"").arg(error->text()));
+}
+
 void expect_fresh_cycle(Session& session) {
     expect(!session.window(), QStringLiteral("the main window of the last cycle is still open"));
 }
@@ -43,6 +51,7 @@ void first_run_setup(Run& run) {
         type_text(child<QLineEdit>(login, QStringLiteral("secret")), PIN);
         type_text(child<QLineEdit>(login, QStringLiteral("secret_repeat")), PIN);
         click(login, QStringLiteral("Hesabı oluştur"));
+        note_refusal(run, login);
     }));
     QString code;
     modal::set_next_responder(respond(run, [&](QDialog& screen) {
@@ -74,6 +83,7 @@ void sign_in(Run& run) {
         type_text(child<QLineEdit>(login, QStringLiteral("secret")), run.facts.pin);
         run.shot(login);
         click(login, QStringLiteral("Giriş yap"));
+        note_refusal(run, login);
     }));
     expect(session.sign_in(),
            QStringLiteral("the sign-in dialog did not let the administrator in"));
