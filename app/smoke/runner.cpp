@@ -95,6 +95,10 @@ const QList<modal::Shown>& Run::boxes() {
 Runner::Runner(Run& run, std::vector<Step> steps)
     : run_(run), steps_(std::move(steps)), results_(QDir(run.evidence).filePath(RESULTS_FILE)) {
     clock_.start();
+    // Pictures of an earlier run in the same folder would pass for this run's evidence.
+    QDir folder(run.evidence);
+    for (const QString& old : folder.entryList({QStringLiteral("[0-9][0-9]_*.png")}, QDir::Files))
+        folder.remove(old);
     if (results_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         results_.write("step\tresult\treason\tmilliseconds\n");
     results_.flush();

@@ -21,16 +21,23 @@ namespace zembra::smoke {
 namespace {
 
 // However the windows behave, the run ends: a step that stops handling events altogether
-// cannot be reached by its own time limit, so past this the process ends, failed.
-constexpr std::chrono::minutes WHOLE_RUN_LIMIT{5};
+// cannot be reached by its own time limit, so once every step could have used its whole time
+// and a minute more, the process ends, failed.
+constexpr std::chrono::minutes SPARE_TIME{1};
 constexpr int RUN_LIMIT_STATUS = 3;
+
+std::chrono::milliseconds whole_run_limit(const std::vector<Step>& steps) {
+    std::chrono::milliseconds limit = SPARE_TIME;
+    for (const Step& step : steps) limit += std::chrono::milliseconds(step.limit_ms);
+    return limit;
+}
 
 class RunLimit {
   public:
-    RunLimit()
-        : watcher_([this] {
+    explicit RunLimit(std::chrono::milliseconds limit)
+        : watcher_([this, limit] {
               std::unique_lock lock(mutex_);
-              if (!ended_.wait_for(lock, WHOLE_RUN_LIMIT, [this] { return done_; })) {
+              if (!ended_.wait_for(lock, limit, [this] { return done_; })) {
                   std::fputs("FAILED: the acceptance run exceeded its time limit\n", stderr);
                   std::_Exit(RUN_LIMIT_STATUS);
               }
@@ -67,7 +74,7 @@ int run_acceptance(const QString& evidence_folder, std::vector<Step> steps) {
     QTemporaryDir work;
     if (!work.isValid()) return refuse(QStringLiteral("No throw-away data folder can be made."));
 
-    const RunLimit limit;
+    const RunLimit limit(whole_run_limit(steps));
     Run run(evidence, work.path());
     if (!QDir().mkpath(run.data_folder()))
         return refuse(QStringLiteral("The throw-away data folder cannot be made."));
