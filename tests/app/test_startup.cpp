@@ -107,6 +107,28 @@ class TestStartup : public QObject {
         }
     }
 
+    void smoke_test_option_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("evidence");  // empty: the program runs as usual
+        QTest::newRow("absent") << QStringList{"ZEMBRA"} << "";
+        QTest::newRow("folder") << QStringList{"ZEMBRA", "--smoke-test", "/tmp/kanit"}
+                                << "/tmp/kanit";
+        QTest::newRow("with a data folder")
+            << QStringList{"ZEMBRA", "--data-dir", "/tmp/x", "--smoke-test=/tmp/k"} << "/tmp/k";
+    }
+    void smoke_test_option() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, evidence);
+        const auto parsed = std::get<CommandLine>(parse_command_line(arguments, "/default"));
+        QCOMPARE(parsed.smoke_test.value_or(QString()), evidence);
+        const auto help = std::get<EarlyExit>(parse_command_line({"ZEMBRA", "--help"}, "/d"));
+        // The help text may wrap the description; its words stay in order.
+        QVERIFY(help.text.simplified().contains(
+            "--smoke-test <folder> Run isolated automated UI acceptance test and save evidence"));
+        QCOMPARE(std::get<EarlyExit>(parse_command_line({"ZEMBRA", "--smoke-test"}, "/d")).status,
+                 2);
+    }
+
     void data_dir_from_environment() {
         EnvironmentGuard korva("KORVA_DATA_DIR"), local("LOCALAPPDATA");
         qputenv("KORVA_DATA_DIR", "/srv/korva");
