@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/backup_command.h"
 #include "core/config.h"
 
 #include <QCommandLineParser>
@@ -23,14 +24,24 @@ std::variant<CommandLine, EarlyExit> parse_command_line(const QStringList& argum
                                       QStringLiteral("Data folder of this run"),
                                       QStringLiteral("folder"), default_data_dir);
     parser.addOption(data_dir);
+    const QCommandLineOption backup(QStringLiteral("backup"), BACKUP_HELP);
+    parser.addOption(backup);
+    parser.addPositionalArgument(QStringLiteral("FOLDER"),
+                                 QStringLiteral("With --backup: folder of the new backup"),
+                                 QStringLiteral("[FOLDER]"));
     if (!parser.parse(arguments))
         return EarlyExit{2, parser.errorText() + u'\n' + usage(parser)};
-    if (!parser.positionalArguments().isEmpty())
+    const QStringList positional = parser.positionalArguments();
+    const qsizetype allowed = parser.isSet(backup) ? 1 : 0;
+    if (positional.size() > allowed)
         return EarlyExit{2, QStringLiteral("Unexpected argument: ") +
-                                parser.positionalArguments().join(u' ') + u'\n' +
-                                usage(parser)};
+                                positional.mid(allowed).join(u' ') + u'\n' + usage(parser)};
     if (parser.isSet(help)) return EarlyExit{0, usage(parser)};
-    return CommandLine{parser.value(data_dir)};
+    CommandLine line{parser.value(data_dir), std::nullopt};
+    if (parser.isSet(backup))
+        line.backup = BackupRequest{positional.isEmpty() ? std::nullopt
+                                                         : std::optional(positional.first())};
+    return line;
 }
 
 }  // namespace zembra

@@ -3,12 +3,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 
 namespace zembra {
 
+// `--backup [FOLDER]`: one checked backup without any window; without a folder into the
+// program's own backup folder.
+struct BackupRequest {
+    std::optional<QString> folder;
+};
+
 struct CommandLine {
     QString data_dir;  // the data folder of this run
+    std::optional<BackupRequest> backup;
 };
 
 // What the process should do instead of running: print `text` and end with `status`

@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/application.h"
+#include "app/backup_command.h"
 #include "app/command_line.h"
 #include "app/cycle.h"
 #include "app/failure_handler.h"
@@ -71,7 +72,10 @@ int run(int argc, char** argv) {
                      early->text.toLocal8Bit().constData());
         return early->status;
     }
-    const QString data_dir = QDir(std::get<CommandLine>(parsed).data_dir).absolutePath();
+    const CommandLine& line = std::get<CommandLine>(parsed);
+    const QString data_dir = QDir(line.data_dir).absolutePath();
+    // Before any window, data folder, log or lock: the backup runs beside an open program.
+    if (line.backup) return run_backup_command(argc, argv, data_dir, line.backup->folder);
 
     Application application(argc, argv);
     const Presenter presenter = message_boxes(has_screen());
