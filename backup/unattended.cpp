@@ -25,7 +25,9 @@ BackupFailure copy_failure(const QString& message) {
     return BackupFailure(Failure::copy_failed, message);
 }
 
-QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 // Read and write, never create: a missing file is a wrong data folder, not a new one.
 SqliteHandle open_data_file(const QString& data_file) {
@@ -47,7 +49,8 @@ QString chosen_folder(sqlite3* handle) {
     try {
         Connection c(handle);
         const QString value =
-            c.scalar(QStringLiteral("SELECT value FROM settings WHERE key='backup_dir'")).toString();
+            c.scalar(QStringLiteral("SELECT value FROM settings WHERE key='backup_dir'"))
+                .toString();
         c.clear_cache();
         return value;
     } catch (const DatabaseError&) {
@@ -89,9 +92,9 @@ QString write_verified_copy(sqlite3* source, const QString& folder) {
     try {
         validate_backup(partial.path());
     } catch (const std::exception& error) {
-        throw BackupFailure(Failure::not_verified,
-                            QStringLiteral("Yedek doğrulanamadı, dosya silindi: %1")
-                                .arg(failure_message(error)));
+        throw BackupFailure(
+            Failure::not_verified,
+            QStringLiteral("Yedek doğrulanamadı, dosya silindi: %1").arg(failure_message(error)));
     }
     const QString failure = backup_files::replace_file(partial.path(), target);
     if (!failure.isEmpty())

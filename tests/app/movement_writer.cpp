@@ -22,16 +22,18 @@ int main(int argc, char** argv) {
     const qint64 payer = customers[1].integer("id");
     for (qint64 round = 1;; ++round) {
         const qint64 amount = 100 + round % 997;
-        const QString at = QStringLiteral("2024-03-01T10:%1:00").arg(round % 60, 2, 10, QChar(u'0'));
+        const QString at =
+            QStringLiteral("2024-03-01T10:%1:00").arg(round % 60, 2, 10, QChar(u'0'));
         db.transaction([&](Connection& c) {
             const QString insert = QStringLiteral(
                 "INSERT INTO movements(customer_id, occurred_at, kind, amount, user_id, "
                 "created_at) VALUES(?, ?, ?, ?, ?, ?)");
             c.insert(insert, {debtor, at, QStringLiteral("Borçlandır"), amount, user, at});
             c.insert(insert, {payer, at, QStringLiteral("Tahsilat"), amount, user, at});
-            c.exec("INSERT INTO audit(at, user_id, action, entity, detail) "
-                   "VALUES(?, ?, 'writer', 'movement', ?)",
-                   {at, user, QString::number(round)});
+            c.exec(
+                "INSERT INTO audit(at, user_id, action, entity, detail) "
+                "VALUES(?, ?, 'writer', 'movement', ?)",
+                {at, user, QString::number(round)});
         });
         if (round == 1) {
             std::printf("writing\n");

@@ -23,8 +23,8 @@ struct Outcome {
     QString errors;
 };
 
-Outcome run_zembra(const QStringList& arguments,
-                   const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+Outcome run_zembra(const QStringList& arguments, const QProcessEnvironment& environment =
+                                                     QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ZEMBRA_BINARY), arguments);
@@ -46,14 +46,16 @@ QString pin_hash() {
 void make_data_file(const QString& data_dir) {
     Database db(QDir(data_dir).filePath("cari.sqlite3"));
     db.transaction([&](Connection& c) {
-        c.insert("INSERT INTO users(username, password, role, active, created_at, "
-                 "credential_kind) VALUES('yonetici', ?, 'admin', 1, '2024-01-01T00:00:00', "
-                 "'pin')",
-                 {pin_hash()});
+        c.insert(
+            "INSERT INTO users(username, password, role, active, created_at, "
+            "credential_kind) VALUES('yonetici', ?, 'admin', 1, '2024-01-01T00:00:00', "
+            "'pin')",
+            {pin_hash()});
         for (const char* code : {"C1", "C2"})
-            c.insert("INSERT INTO customers(code, title, created_at, company_id) "
-                     "VALUES(?, ?, '2024-01-01T00:00:00', 1)",
-                     {QString::fromLatin1(code), QStringLiteral("Müşteri ") + code});
+            c.insert(
+                "INSERT INTO customers(code, title, created_at, company_id) "
+                "VALUES(?, ?, '2024-01-01T00:00:00', 1)",
+                {QString::fromLatin1(code), QStringLiteral("Müşteri ") + code});
     });
 }
 
@@ -120,9 +122,8 @@ class TestBackupCommand : public QObject {
         QTest::newRow("no backup") << QStringList{"ZEMBRA"} << -1 << "/default" << false << none;
         QTest::newRow("backup alone")
             << QStringList{"ZEMBRA", "--backup"} << -1 << "/default" << true << none;
-        QTest::newRow("backup with folder")
-            << QStringList{"ZEMBRA", "--backup", "/mnt/usb/Yedek"} << -1 << "/default" << true
-            << "/mnt/usb/Yedek";
+        QTest::newRow("backup with folder") << QStringList{"ZEMBRA", "--backup", "/mnt/usb/Yedek"}
+                                            << -1 << "/default" << true << "/mnt/usb/Yedek";
         QTest::newRow("data dir first")
             << QStringList{"ZEMBRA", "--data-dir", "/srv/d", "--backup", "/y"} << -1 << "/srv/d"
             << true << "/y";
@@ -132,9 +133,8 @@ class TestBackupCommand : public QObject {
         QTest::newRow("data dir without folder")
             << QStringList{"ZEMBRA", "--backup", "--data-dir=/srv/d"} << -1 << "/srv/d" << true
             << none;
-        QTest::newRow("folder with spaces")
-            << QStringList{"ZEMBRA", "--backup", "C:/Yedek Klasörü"} << -1 << "/default" << true
-            << "C:/Yedek Klasörü";
+        QTest::newRow("folder with spaces") << QStringList{"ZEMBRA", "--backup", "C:/Yedek Klasörü"}
+                                            << -1 << "/default" << true << "C:/Yedek Klasörü";
         QTest::newRow("two folders")
             << QStringList{"ZEMBRA", "--backup", "/a", "/b"} << 2 << none << false << none;
         QTest::newRow("folder without backup")
@@ -205,8 +205,9 @@ class TestBackupCommand : public QObject {
         QVERIFY(rounds > 0);
         QCOMPARE(scalar(outcome.output, "SELECT COUNT(*) FROM movements"), 2 * rounds);
         QCOMPARE(scalar(outcome.output, SIGNED_SUM), 0);
-        QCOMPARE(scalar(outcome.output, "SELECT MAX(CAST(detail AS INTEGER)) FROM audit "
-                                        "WHERE action='writer'"),
+        QCOMPARE(scalar(outcome.output,
+                        "SELECT MAX(CAST(detail AS INTEGER)) FROM audit "
+                        "WHERE action='writer'"),
                  rounds);
         // The writer went on after the copy was taken.
         QVERIFY(scalar(data_file, "SELECT COUNT(*) FROM audit WHERE action='writer'") > rounds);
@@ -214,8 +215,9 @@ class TestBackupCommand : public QObject {
         QCOMPARE(text(data_file, "SELECT value FROM settings WHERE key='last_backup_file'"),
                  outcome.output);
         QVERIFY(!text(data_file, "SELECT value FROM settings WHERE key='last_backup'").isEmpty());
-        QCOMPARE(scalar(data_file, "SELECT COUNT(*) FROM audit WHERE action='Yedek oluşturuldu' "
-                                   "AND user_id IS NULL"),
+        QCOMPARE(scalar(data_file,
+                        "SELECT COUNT(*) FROM audit WHERE action='Yedek oluşturuldu' "
+                        "AND user_id IS NULL"),
                  1);
     }
 
@@ -246,9 +248,10 @@ class TestBackupCommand : public QObject {
         {
             Database db(data_dir + "/cari.sqlite3");
             db.transaction([&](Connection& c) {
-                c.exec("INSERT INTO settings(key, value) VALUES('backup_dir', ?), "
-                       "('backup_warning', 'eski uyarı')",
-                       {chosen});
+                c.exec(
+                    "INSERT INTO settings(key, value) VALUES('backup_dir', ?), "
+                    "('backup_warning', 'eski uyarı')",
+                    {chosen});
             });
         }
         Outcome outcome = run_zembra({"--backup", "--data-dir", data_dir});
@@ -304,9 +307,9 @@ class TestBackupCommand : public QObject {
         QCOMPARE(text(data_dir + "/cari.sqlite3",
                       "SELECT COUNT(*) || '/' || COALESCE(MAX(id), 0) FROM audit"),
                  before);
-        QVERIFY(text(data_dir + "/cari.sqlite3",
-                     "SELECT value FROM settings WHERE key='last_backup'")
-                    .isEmpty());
+        QVERIFY(
+            text(data_dir + "/cari.sqlite3", "SELECT value FROM settings WHERE key='last_backup'")
+                .isEmpty());
     }
 
     // A SQLite file that is no data file of this program copies fine but fails validation:
@@ -325,7 +328,8 @@ class TestBackupCommand : public QObject {
         const Outcome outcome = run_zembra({"--data-dir", data_dir, "--backup", target});
         QCOMPARE(outcome.status, backup_exit::NOT_VERIFIED);
         QVERIFY(outcome.output.isEmpty());
-        QVERIFY(outcome.errors.contains(QStringLiteral("Yedek sürümü bu uygulama ile uyumlu değil.")));
+        QVERIFY(
+            outcome.errors.contains(QStringLiteral("Yedek sürümü bu uygulama ile uyumlu değil.")));
         QCOMPARE(files_in(target), QStringList());
     }
 };

@@ -22,10 +22,12 @@ class TestBackupAge : public QObject {
         const QString never = QStringLiteral("Henüz doğrulanmış bir yedek yok.");
         const QString prefix = QStringLiteral("Son doğrulanmış yedek: ");
         // Today is 13.03.2024.
-        QTest::newRow("this morning") << "2024-03-13T08:15:00" << daily << prefix + "bugün" << false;
+        QTest::newRow("this morning")
+            << "2024-03-13T08:15:00" << daily << prefix + "bugün" << false;
         QTest::newRow("just after midnight")
             << "2024-03-13T00:00:01" << both << prefix + "bugün" << false;
-        QTest::newRow("yesterday late") << "2024-03-12T23:59:59" << daily << prefix + "dün" << false;
+        QTest::newRow("yesterday late")
+            << "2024-03-12T23:59:59" << daily << prefix + "dün" << false;
         QTest::newRow("two days, daily")
             << "2024-03-11T18:00:00" << daily << prefix + "2 gün önce" << true;
         QTest::newRow("two days, both")
@@ -40,8 +42,8 @@ class TestBackupAge : public QObject {
             << "2024-02-28T10:00:00" << off << prefix + "14 gün önce" << true;
         QTest::newRow("across a year")
             << "2023-03-13T10:00:00" << daily << prefix + "366 gün önce" << true;
-        QTest::newRow("clock set back") << "2024-03-20T10:00:00" << daily << prefix + "bugün"
-                                        << false;
+        QTest::newRow("clock set back")
+            << "2024-03-20T10:00:00" << daily << prefix + "bugün" << false;
         QTest::newRow("never") << "" << daily << never << true;
         QTest::newRow("never, off") << "" << off << never << true;
         QTest::newRow("unreadable") << "dün" << daily << never << true;

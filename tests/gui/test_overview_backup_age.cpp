@@ -23,16 +23,16 @@ struct Shop : LedgerFixture {
         clock.set(MORNING);
         // A PIN hash of the stored form, so that backups of this file pass validation.
         db->transaction([&](Connection& c) {
-            c.exec("UPDATE users SET password=?",
-                   {QStringLiteral("pbkdf2_sha256$600000$") + QString(32, u'a') + u'$' +
-                    QString(64, u'0')});
+            c.exec("UPDATE users SET password=?", {QStringLiteral("pbkdf2_sha256$600000$") +
+                                                   QString(32, u'a') + u'$' + QString(64, u'0')});
         });
     }
     void set(const QString& key, const QString& value) {
         db->transaction([&](Connection& c) {
-            c.exec("INSERT INTO settings(key, value) VALUES(?, ?) "
-                   "ON CONFLICT(key) DO UPDATE SET value=excluded.value",
-                   {key, value});
+            c.exec(
+                "INSERT INTO settings(key, value) VALUES(?, ?) "
+                "ON CONFLICT(key) DO UPDATE SET value=excluded.value",
+                {key, value});
         });
     }
     std::unique_ptr<MainWindow> open() {
@@ -71,19 +71,22 @@ class OverviewBackupAgeTest : public QObject {
         QTest::addColumn<bool>("warning");
 
         const QString prefix = QStringLiteral("Son doğrulanmış yedek: ");
-        QTest::newRow("today") << "2024-03-13T08:00:00" << "Her ikisi" << prefix + "bugün"
-                               << false;
-        QTest::newRow("yesterday") << "2024-03-12T17:45:12" << "Her gün" << prefix + "dün"
-                                   << false;
-        QTest::newRow("two days, daily")
-            << "2024-03-11T17:45:12" << "Her gün" << prefix + "2 gün önce" << true;
+        QTest::newRow("today") << "2024-03-13T08:00:00"
+                               << "Her ikisi" << prefix + "bugün" << false;
+        QTest::newRow("yesterday") << "2024-03-12T17:45:12"
+                                   << "Her gün" << prefix + "dün" << false;
+        QTest::newRow("two days, daily") << "2024-03-11T17:45:12"
+                                         << "Her gün" << prefix + "2 gün önce" << true;
         QTest::newRow("two days, on closing")
-            << "2024-03-11T17:45:12" << "Program kapanırken" << prefix + "2 gün önce" << true;
-        QTest::newRow("ten days, off")
-            << "2024-03-03T10:00:00" << "Kapalı" << prefix + "10 gün önce" << false;
-        QTest::newRow("fifteen days, off")
-            << "2024-02-27T10:00:00" << "Kapalı" << prefix + "15 gün önce" << true;
-        QTest::newRow("never") << "" << "Her ikisi" << "Henüz doğrulanmış bir yedek yok." << true;
+            << "2024-03-11T17:45:12"
+            << "Program kapanırken" << prefix + "2 gün önce" << true;
+        QTest::newRow("ten days, off") << "2024-03-03T10:00:00"
+                                       << "Kapalı" << prefix + "10 gün önce" << false;
+        QTest::newRow("fifteen days, off") << "2024-02-27T10:00:00"
+                                           << "Kapalı" << prefix + "15 gün önce" << true;
+        QTest::newRow("never") << ""
+                               << "Her ikisi"
+                               << "Henüz doğrulanmış bir yedek yok." << true;
     }
 
     void text_and_colour_by_age() {
