@@ -39,8 +39,8 @@ std::variant<CommandLine, EarlyExit> parse_command_line(const QStringList& argum
     if (parser.isSet(help)) return EarlyExit{0, usage(parser)};
     CommandLine line{parser.value(data_dir), std::nullopt};
     if (parser.isSet(backup))
-        line.backup = BackupRequest{positional.isEmpty() ? std::nullopt
-                                                         : std::optional(positional.first())};
+        line.backup =
+            BackupRequest{positional.isEmpty() ? std::nullopt : std::optional(positional.first())};
     return line;
 }
 
