@@ -36,6 +36,9 @@ std::variant<CommandLine, EarlyExit> parse_command_line(const QStringList& argum
     if (positional.size() > allowed)
         return EarlyExit{2, QStringLiteral("Unexpected argument: ") +
                                 positional.mid(allowed).join(u' ') + u'\n' + usage(parser)};
+    // An empty folder is a script's unset variable, not a wish to write into the working folder.
+    if (!positional.isEmpty() && positional.first().isEmpty())
+        return EarlyExit{2, QStringLiteral("Empty FOLDER for --backup\n") + usage(parser)};
     if (parser.isSet(help)) return EarlyExit{0, usage(parser)};
     CommandLine line{parser.value(data_dir), std::nullopt};
     if (parser.isSet(backup))

@@ -143,6 +143,8 @@ class TestBackupCommand : public QObject {
             << QStringList{"ZEMBRA", "--backup=/a"} << 2 << none << false << none;
         QTest::newRow("data dir without value")
             << QStringList{"ZEMBRA", "--backup", "--data-dir"} << 2 << none << false << none;
+        QTest::newRow("empty folder")
+            << QStringList{"ZEMBRA", "--backup", ""} << 2 << none << false << none;
         QTest::newRow("help") << QStringList{"ZEMBRA", "--help"} << 0 << none << false << none;
     }
 
