@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/backup_command.h"
 #include "core/config.h"
 
 #include <QCommandLineParser>
@@ -28,16 +29,27 @@ std::variant<CommandLine, EarlyExit> parse_command_line(const QStringList& argum
         QStringLiteral("Run isolated automated UI acceptance test and save evidence"),
         QStringLiteral("folder"));
     parser.addOption(smoke_test);
-    if (!parser.parse(arguments))
-        return EarlyExit{2, parser.errorText() + u'\n' + usage(parser)};
-    if (!parser.positionalArguments().isEmpty())
+    const QCommandLineOption backup(QStringLiteral("backup"), BACKUP_HELP);
+    parser.addOption(backup);
+    parser.addPositionalArgument(QStringLiteral("FOLDER"),
+                                 QStringLiteral("With --backup: folder of the new backup"),
+                                 QStringLiteral("[FOLDER]"));
+    if (!parser.parse(arguments)) return EarlyExit{2, parser.errorText() + u'\n' + usage(parser)};
+    const QStringList positional = parser.positionalArguments();
+    const qsizetype allowed = parser.isSet(backup) ? 1 : 0;
+    if (positional.size() > allowed)
         return EarlyExit{2, QStringLiteral("Unexpected argument: ") +
-                                parser.positionalArguments().join(u' ') + u'\n' +
-                                usage(parser)};
+                                positional.mid(allowed).join(u' ') + u'\n' + usage(parser)};
+    // An empty folder is a script's unset variable, not a wish to write into the working folder.
+    if (!positional.isEmpty() && positional.first().isEmpty())
+        return EarlyExit{2, QStringLiteral("Empty FOLDER for --backup\n") + usage(parser)};
     if (parser.isSet(help)) return EarlyExit{0, usage(parser)};
-    CommandLine parsed{parser.value(data_dir)};
-    if (parser.isSet(smoke_test)) parsed.smoke_test = parser.value(smoke_test);
-    return parsed;
+    CommandLine line{parser.value(data_dir)};
+    if (parser.isSet(smoke_test)) line.smoke_test = parser.value(smoke_test);
+    if (parser.isSet(backup))
+        line.backup =
+            BackupRequest{positional.isEmpty() ? std::nullopt : std::optional(positional.first())};
+    return line;
 }
 
 }  // namespace zembra

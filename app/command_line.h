@@ -8,8 +8,15 @@
 
 namespace zembra {
 
+// `--backup [FOLDER]`: one checked backup without any window; without a folder into the
+// program's own backup folder.
+struct BackupRequest {
+    std::optional<QString> folder;
+};
+
 struct CommandLine {
     QString data_dir;  // the data folder of this run
+    std::optional<BackupRequest> backup = std::nullopt;
     // The evidence folder of the acceptance run; present when the run replaces the program.
     std::optional<QString> smoke_test = std::nullopt;
 };

@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/application.h"
+#include "app/backup_command.h"
 #include "app/command_line.h"
 #include "app/cycle.h"
 #include "app/failure_handler.h"
@@ -74,6 +75,9 @@ int run(int argc, char** argv) {
     }
     const CommandLine& command_line = std::get<CommandLine>(parsed);
     const QString data_dir = QDir(command_line.data_dir).absolutePath();
+    // Before any window, data folder, log or lock: the backup runs beside an open program.
+    if (command_line.backup)
+        return run_backup_command(argc, argv, data_dir, command_line.backup->folder);
 
     Application application(argc, argv);
     const Presenter presenter = message_boxes(has_screen());

@@ -41,6 +41,25 @@ class WriteFailure : public std::runtime_error {
 
 }  // namespace
 
+QString default_backup_folder(const QString& data_folder,
+                              const std::optional<QString>& program_folder) {
+    const QString local = QDir(data_folder).filePath(QStringLiteral("Yedekler"));
+    if (program_folder) {
+        const QString beside = QDir(*program_folder).filePath(QStringLiteral("Yedekler"));
+        if (!folders::is_protected(beside)) {
+            try {
+                backup_files::make_writable(beside);
+                return beside;
+            } catch (const UserError& error) {
+                log::warning(
+                    QStringLiteral("Default backup folder not writable: %1").arg(error.message()));
+            }
+        }
+    }
+    backup_files::make_writable(local);
+    return local;
+}
+
 Backups::Backups(Service& service, std::optional<QString> program_folder)
     : service_(service), program_folder_(std::move(program_folder)) {}
 
@@ -73,21 +92,7 @@ QString Backups::folder() {
 }
 
 QString Backups::default_folder() {
-    const QString local = QDir(data_folder()).filePath(QStringLiteral("Yedekler"));
-    if (program_folder_) {
-        const QString beside = QDir(*program_folder_).filePath(QStringLiteral("Yedekler"));
-        if (!folders::is_protected(beside)) {
-            try {
-                backup_files::make_writable(beside);
-                return beside;
-            } catch (const UserError& error) {
-                log::warning(
-                    QStringLiteral("Default backup folder not writable: %1").arg(error.message()));
-            }
-        }
-    }
-    backup_files::make_writable(local);
-    return local;
+    return default_backup_folder(data_folder(), program_folder_);
 }
 
 void Backups::set_folder(const QString& folder) {

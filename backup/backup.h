@@ -20,6 +20,12 @@ inline constexpr int MAX_AUTO_DB_BACKUPS = 30;
 inline constexpr int MAX_AUTO_EXCEL_BACKUPS = 4;
 inline constexpr qint64 WEEKLY_EXCEL_INTERVAL_DAYS = 7;
 
+// The program's own backup folder when none was chosen: "Yedekler" beside the executable of a
+// packaged build (unless that lies in a protected place or cannot be written), else "Yedekler"
+// in the data folder, made writable. Throws UserError when not even that can be written.
+QString default_backup_folder(const QString& data_folder,
+                              const std::optional<QString>& program_folder);
+
 // Checked copies of the data file: the backup folder with its fallback, rotation, restore and
 // the daily and weekly automatic copies.
 class Backups {

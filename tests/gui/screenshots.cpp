@@ -123,9 +123,14 @@ int main(int argc, char** argv) {
         s.save_reminder(akin, QStringLiteral("Taksit planı"), "", "2024-03-20T10:00:00",
                         "2024-03-20T10:00:00", QStringLiteral("Normal"), std::nullopt, 300000,
                         true);
+        s.save_settings({{QStringLiteral("last_backup"), QStringLiteral("2024-03-12T18:30:00")}});
         MainWindow filled(s);
         filled.navigate(0);
         saved &= save(filled, folder, QStringLiteral("overview_filled"));
+        // The line about the last verified backup in the warning colour: two days in daily mode.
+        s.save_settings({{QStringLiteral("last_backup"), QStringLiteral("2024-03-11T18:30:00")}});
+        filled.navigate(0);
+        saved &= save(filled, folder, QStringLiteral("overview_backup_overdue"));
         filled.navigate(2);
         filled.findChild<QComboBox*>(QStringLiteral("collection_filter"))
             ->setCurrentText(QStringLiteral("Tüm planlanan"));

@@ -2,7 +2,9 @@
 // needs attention today.
 #include "ui/main_window/overview_page.h"
 
+#include "backup/backup_age.h"
 #include "core/clock.h"
+#include "core/config.h"
 #include "core/error.h"
 #include "core/log.h"
 #include "core/overview.h"
@@ -26,6 +28,9 @@ namespace {
 const QColor LATE("#be504a");
 const QColor TODAY("#245fa8");
 const QColor APPROACHING("#a07626");
+// The theme's warning colour, that of the backup page's warning line.
+const QString BACKUP_OVERDUE_STYLE = QStringLiteral("color: #a07626; font-weight: 650;");
+constexpr int BACKUP_PAGE = 5;
 
 const QStringList CARD_TITLES = {QStringLiteral("Toplam Alacak"),
                                  QStringLiteral("Toplam Borç"),
@@ -76,6 +81,39 @@ TableRow reminder_row(const MainWindow& window, const ComingReminder& reminder) 
          reminder.due ? QStringLiteral("Hatırlatma zamanı geldi") : QStringLiteral("Yaklaşıyor")}};
 }
 
+QString stored_setting(Service& service, const QString& key) {
+    const std::optional<Record> row =
+        service.db().one(QStringLiteral("SELECT value FROM settings WHERE key=?"), {key});
+    if (row) return row->text(QStringLiteral("value"));
+    for (const auto& [name, value] : config::DEFAULTS())
+        if (name == key) return value;
+    return QString();
+}
+
+// Two settings read on the window's thread: cheap enough for every refresh and tick.
+void show_backup_age(Service& service, OverviewPage& o) {
+    const BackupAge age =
+        backup_age(stored_setting(service, QStringLiteral("last_backup")),
+                   stored_setting(service, QStringLiteral("backup_mode")), clock::now().date());
+    o.backup_age_text->setText(age.text);
+    o.backup_age_text->setStyleSheet(age.overdue ? BACKUP_OVERDUE_STYLE : QString());
+}
+
+// A line of the top row that acts as a link to the backup page.
+ClickableCard* backup_age_line(QLabel*& text) {
+    auto* line = new ClickableCard;
+    line->setObjectName(QStringLiteral("backupAge"));
+    line->setAccessibleName(
+        QStringLiteral("Son doğrulanmış yedek, Yedekleme sayfasını açmak için tıklayın"));
+    line->setToolTip(QStringLiteral("Yedekleme sayfasını aç"));
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    text = label(QString(), QStringLiteral("subheading"));
+    text->setWordWrap(false);
+    layout->addWidget(text);
+    return line;
+}
+
 // Puts the figures, the blacklist card, the attention rows and the hints on the page.
 void show_overview(const MainWindow& window, OverviewPage& o, const Overview& data) {
     const Dashboard& f = data.figures;
@@ -124,6 +162,11 @@ QWidget* MainWindow::build_dashboard() {
                         QStringLiteral("subheading"));
     day->setWordWrap(false);
     top->addWidget(day);
+    top->addSpacing(28);
+    o.backup_age = backup_age_line(o.backup_age_text);
+    connect(o.backup_age, &ClickableCard::clicked, this,
+            [this] { guarded(this, [this] { navigate(BACKUP_PAGE); }); });
+    top->addWidget(o.backup_age);
     top->addStretch(1);
     top->addWidget(button(QStringLiteral("+ Yeni cari"), [this] { new_customer(); }));
     top->addWidget(button(
@@ -173,6 +216,7 @@ void MainWindow::refresh_dashboard() {
     ++o.generation;
     const DataStamp before = Freshness::stamp(s);
     show_overview(*this, o, s.overview(OverviewPage::ATTENTION_ROWS));
+    show_backup_age(s, o);
     o.freshness.mark(s, before, o.valid_until);
 }
 
@@ -209,6 +253,7 @@ void MainWindow::refresh_dashboard_in_background() {
                     }
                     if (generation != page.generation || company != s.company_id()) return;
                     show_overview(*this, page, **result);
+                    show_backup_age(s, page);
                     page.freshness.mark(s, before, page.valid_until);
                 },
                 Qt::QueuedConnection);

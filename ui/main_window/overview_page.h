@@ -25,6 +25,9 @@ struct OverviewPage {
     QTableWidget* attention = nullptr;
     QLabel* more = nullptr;
     QLabel* hint = nullptr;
+    // The age of the last verified database backup; a click opens the backup page.
+    ClickableCard* backup_age = nullptr;
+    QLabel* backup_age_text = nullptr;
     Freshness freshness;
     QDateTime valid_until;  // of the figures on show
     // The tick's recomputation runs here, on a read-only connection of its own, so that the
