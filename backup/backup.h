@@ -25,9 +25,9 @@ inline constexpr qint64 WEEKLY_EXCEL_INTERVAL_DAYS = 7;
 class Backups {
   public:
     // `program_folder` is where the executable of a packaged build lies; absent in a
-    // development run.
+    // development run and in a system package.
     explicit Backups(Service& service,
-                     std::optional<QString> program_folder = folders::packaged_program_folder());
+                     std::optional<QString> program_folder = folders::backup_program_folder());
 
     QString folder();
     void set_folder(const QString& folder);
