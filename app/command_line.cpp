@@ -23,6 +23,11 @@ std::variant<CommandLine, EarlyExit> parse_command_line(const QStringList& argum
                                       QStringLiteral("Data folder of this run"),
                                       QStringLiteral("folder"), default_data_dir);
     parser.addOption(data_dir);
+    const QCommandLineOption smoke_test(
+        QStringLiteral("smoke-test"),
+        QStringLiteral("Run isolated automated UI acceptance test and save evidence"),
+        QStringLiteral("folder"));
+    parser.addOption(smoke_test);
     if (!parser.parse(arguments))
         return EarlyExit{2, parser.errorText() + u'\n' + usage(parser)};
     if (!parser.positionalArguments().isEmpty())
@@ -30,7 +35,9 @@ std::variant<CommandLine, EarlyExit> parse_command_line(const QStringList& argum
                                 parser.positionalArguments().join(u' ') + u'\n' +
                                 usage(parser)};
     if (parser.isSet(help)) return EarlyExit{0, usage(parser)};
-    return CommandLine{parser.value(data_dir)};
+    CommandLine parsed{parser.value(data_dir)};
+    if (parser.isSet(smoke_test)) parsed.smoke_test = parser.value(smoke_test);
+    return parsed;
 }
 
 }  // namespace zembra

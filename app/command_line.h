@@ -3,12 +3,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 
 namespace zembra {
 
 struct CommandLine {
     QString data_dir;  // the data folder of this run
+    // The evidence folder of the acceptance run; present when the run replaces the program.
+    std::optional<QString> smoke_test = std::nullopt;
 };
 
 // What the process should do instead of running: print `text` and end with `status`

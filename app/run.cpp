@@ -7,6 +7,7 @@
 #include "app/instance_lock.h"
 #include "app/message_boxes.h"
 #include "app/session.h"
+#include "app/smoke/smoke_test.h"
 #include "core/config.h"
 #include "core/error.h"
 #include "core/log.h"
@@ -71,7 +72,8 @@ int run(int argc, char** argv) {
                      early->text.toLocal8Bit().constData());
         return early->status;
     }
-    const QString data_dir = QDir(std::get<CommandLine>(parsed).data_dir).absolutePath();
+    const CommandLine& command_line = std::get<CommandLine>(parsed);
+    const QString data_dir = QDir(command_line.data_dir).absolutePath();
 
     Application application(argc, argv);
     const Presenter presenter = message_boxes(has_screen());
@@ -81,6 +83,8 @@ int run(int argc, char** argv) {
         presenter.critical(failure_message(failure));
         return 1;
     }
+    // The acceptance run has a data folder of its own: nothing of the user's is touched.
+    if (command_line.smoke_test) return smoke::run_smoke_test(*command_line.smoke_test);
     if (!prepare_data_folder(data_dir)) {
         presenter.critical(QStringLiteral("Veri klasörü oluşturulamadı: ") +
                            QDir::toNativeSeparators(data_dir));

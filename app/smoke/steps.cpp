@@ -1,0 +1,13 @@
+#include "app/smoke/steps.h"
+
+namespace zembra::smoke {
+
+std::vector<Step> acceptance_steps() {
+    std::vector<Step> steps;
+    for (auto&& group : {sign_in_steps_first(), customer_steps(), follow_up_steps(),
+                         report_steps(), import_steps(), backup_steps(), sign_out_steps()})
+        steps.insert(steps.end(), group.begin(), group.end());
+    return steps;
+}
+
+}  // namespace zembra::smoke
