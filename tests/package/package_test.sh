@@ -45,7 +45,8 @@ deb=${debs[0]}
 echo "$deb"
 
 step "Contents (dpkg-deb -c)"
-dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|; s|/$||' | sort >"$work/contents"
+dpkg-deb -c "$deb" >"$work/listing"
+awk '{ print $6 }' "$work/listing" | sed 's|^\./|/|; s|/$||' | sort >"$work/contents"
 app_id=${ZEMBRA_INSTALLER_APP_ID:?the installer AppId of the build}
 expected=(
     /usr/bin/ZEMBRA
@@ -70,10 +71,10 @@ expected=(
 for path in "${expected[@]}"; do
     grep -qxF -- "$path" "$work/contents" || fail "the package lacks $path"
 done
-dpkg-deb -c "$deb" | grep -q ' \./usr/bin/ZEMBRA -> \.\./lib/zembra/ZEMBRA$' ||
+grep -q ' \./usr/bin/ZEMBRA -> \.\./lib/zembra/ZEMBRA$' "$work/listing" ||
     fail "/usr/bin/ZEMBRA is no link to the program folder"
 # Owned by root whoever built it.
-if dpkg-deb -c "$deb" | awk '{ print $2 }' | grep -qv '^root/root$'; then
+if awk '{ print $2 }' "$work/listing" | grep -qv '^root/root$'; then
     fail "files in the package not owned by root"
 fi
 
@@ -94,7 +95,7 @@ done
 
 step "lintian"
 lintian_status=0
-lintian --pedantic --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
+lintian --pedantic --display-info --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
     lintian_status=$?
 grep -v 'running with root privileges' "$work/lintian.txt" || true
 [ "$lintian_status" -eq 0 ] || fail "lintian reports tags"
