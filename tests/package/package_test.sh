@@ -37,6 +37,15 @@ cmake -S "$source_dir" -B "$tree" -G "$generator" -DZEMBRA_SYSTEM_PACKAGE=ON \
     -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
     "$@" >"$work/configure.log" || { cat "$work/configure.log"; fail "configuring"; }
 cmake --build "$tree" --target ZEMBRA KORVA_Cari_Reminder
+# The programs are built as the system package: the installation check runs, and backups
+# keep out of the package manager's folder.
+python3 - "$tree/compile_commands.json" <<'CHECK' || fail "backup/folders.cpp not built as the system package"
+import json, sys
+commands = [entry["command"] for entry in json.load(open(sys.argv[1]))
+            if entry["file"].endswith("/backup/folders.cpp")]
+sys.exit(not commands or not all("-DZEMBRA_PACKAGED" in command and
+                                 "-DZEMBRA_SYSTEM_PACKAGE" in command for command in commands))
+CHECK
 rm -f "$tree"/zembra_*.deb
 (cd "$tree" && cpack >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
 debs=("$tree"/zembra_*_*.deb)
