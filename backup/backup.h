@@ -31,9 +31,9 @@ QString default_backup_folder(const QString& data_folder,
 class Backups {
   public:
     // `program_folder` is where the executable of a packaged build lies; absent in a
-    // development run.
+    // development run and in a system package.
     explicit Backups(Service& service,
-                     std::optional<QString> program_folder = folders::packaged_program_folder());
+                     std::optional<QString> program_folder = folders::backup_program_folder());
 
     QString folder();
     void set_folder(const QString& folder);

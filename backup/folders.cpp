@@ -59,4 +59,12 @@ std::optional<QString> packaged_program_folder() {
     return std::nullopt;
 }
 
+std::optional<QString> backup_program_folder() {
+#ifdef ZEMBRA_SYSTEM_PACKAGE
+    return std::nullopt;
+#else
+    return packaged_program_folder();
+#endif
+}
+
 }  // namespace zembra::folders

@@ -16,4 +16,10 @@ bool is_protected(const QString& path);
 // whose executable lies in a build tree.
 std::optional<QString> packaged_program_folder();
 
+// The program folder whose "Yedekler" is the first choice of default backup folder: the
+// packaged program's folder, except in a system package. That folder belongs to the package
+// manager, as Program Files does on Windows: it is replaced with every update and removed
+// with the package, so backups never default there.
+std::optional<QString> backup_program_folder();
+
 }  // namespace zembra::folders

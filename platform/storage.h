@@ -5,6 +5,7 @@
 // the Windows one would be storage_windows.cpp.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -33,6 +34,13 @@ std::optional<QString> redirection_store();
 // package's install step, in the user's data folder: $XDG_DATA_HOME (else ~/.local/share)
 // /KORVA/uninstall/<app id>_is1, one "name=value" a line.
 QString uninstall_record_path(const QString& app_id);
+
+// Every place a record of the installation may lie, the first that exists being the one that
+// counts: the user's own record above, then the record that a system package ships in each
+// of the system's data folders, KORVA/uninstall/<app id>_is1 under $XDG_DATA_DIRS (else
+// /usr/local/share, then /usr/share). A user's own installation thus wins over the
+// computer's, as the current user's registry key does on Windows.
+QStringList uninstall_record_paths(const QString& app_id);
 
 // The folder that the installer's record names as the installation ("InstallLocation"),
 // exactly as written. Absent when there is no record or no such value, or it cannot be read.

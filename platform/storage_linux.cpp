@@ -28,6 +28,10 @@ std::vector<mounts::Mount> mount_table() {
     return mounts::parse(file.readAll());
 }
 
+QString record_name(const QString& app_id) {
+    return QStringLiteral("KORVA/uninstall/") + app_id + QStringLiteral("_is1");
+}
+
 }  // namespace
 
 std::optional<QString> final_path(const QString& path) {
@@ -70,18 +74,33 @@ QString uninstall_record_path(const QString& app_id) {
     const QString base = data_home && QDir::isAbsolutePath(*data_home)
                              ? *data_home
                              : QDir::home().filePath(QStringLiteral(".local/share"));
-    return QDir(base).filePath(QStringLiteral("KORVA/uninstall/") + app_id +
-                               QStringLiteral("_is1"));
+    return QDir(base).filePath(record_name(app_id));
+}
+
+QStringList uninstall_record_paths(const QString& app_id) {
+    QStringList paths{uninstall_record_path(app_id)};
+    const std::optional<QString> listed = environment("XDG_DATA_DIRS");
+    const QString folders =
+        listed && !listed->isEmpty() ? *listed : QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString& folder : folders.split(u':', Qt::SkipEmptyParts)) {
+        // Relative entries are invalid in the list and would depend on the working folder.
+        if (QDir::isAbsolutePath(folder)) paths.append(QDir(folder).filePath(record_name(app_id)));
+    }
+    return paths;
 }
 
 std::optional<QString> installed_location(const QString& app_id) {
-    QFile record(uninstall_record_path(app_id));
-    // A record is a few lines; anything larger is not one.
-    if (record.size() > 65536 || !record.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QString name = QStringLiteral("InstallLocation=");
-    for (const QByteArray& line : record.readAll().split('\n')) {
-        const QString text = QString::fromUtf8(line).remove(u'\r');
-        if (text.startsWith(name)) return text.mid(name.size());
+    for (const QString& path : uninstall_record_paths(app_id)) {
+        QFile record(path);
+        if (!record.exists()) continue;
+        // A record is a few lines; anything larger is not one.
+        if (record.size() > 65536 || !record.open(QIODevice::ReadOnly)) return std::nullopt;
+        const QString name = QStringLiteral("InstallLocation=");
+        for (const QByteArray& line : record.readAll().split('\n')) {
+            const QString text = QString::fromUtf8(line).remove(u'\r');
+            if (text.startsWith(name)) return text.mid(name.size());
+        }
+        return std::nullopt;
     }
     return std::nullopt;
 }

@@ -11,6 +11,7 @@ packages=(
     fonts-liberation2 xvfb xauth
     python3-openpyxl poppler-utils libreoffice-calc-nogui imagemagick
     trayer x11-utils libxtst6
+    dpkg-dev fakeroot lintian
 )
 
 missing=()

@@ -27,6 +27,8 @@ class Places {
         set("LOCALAPPDATA", path("local"));
         set("KORVA_SANDBOX_ROOT", path("VTRoot"));
         set("XDG_DATA_HOME", path("share"));
+        // A system package's record on this computer must not reach a test either.
+        set("XDG_DATA_DIRS", path("system"));
     }
     ~Places() {
         for (const auto& [name, value] : saved_) {

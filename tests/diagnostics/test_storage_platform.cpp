@@ -3,8 +3,11 @@
 #include "tests/diagnostics/places.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <map>
 
 using namespace zembra;
 using namespace diagnostics_test;
@@ -156,6 +159,70 @@ class StoragePlatformTest : public QObject {
         places.unset("XDG_DATA_HOME");
         QCOMPARE(platform::uninstall_record_path(id),
                  places.path("home/.local/share/KORVA/uninstall/" + id + "_is1"));
+    }
+
+    // Which record counts: the user's own before the system's, the system's data folders in
+    // their listed order, a relative entry of the list never.
+    void record_of_a_system_package_data() {
+        QTest::addColumn<QString>("data_dirs");
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("system package only")
+            << "system" << QStringList{"system"} << "/usr/lib/zembra";
+        QTest::newRow("the user's own record wins")
+            << "system" << QStringList{"share", "system"} << "/home/ali/zembra";
+        QTest::newRow("first listed folder wins")
+            << "local-share:system" << QStringList{"system", "local-share"} << "/opt/zembra";
+        QTest::newRow("empty entries skipped")
+            << "::system:" << QStringList{"system"} << "/usr/lib/zembra";
+        QTest::newRow("relative entry ignored")
+            << "relative" << QStringList{"relative"} << QString();
+    }
+
+    void record_of_a_system_package() {
+        QFETCH(QString, data_dirs);
+        QFETCH(QStringList, records);
+        QFETCH(QString, expected);
+        Places places;
+        const QString id = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
+        const std::map<QString, QByteArray> locations = {
+            {"share", "InstallLocation=/home/ali/zembra\n"},
+            {"system", "InstallLocation=/usr/lib/zembra\n"},
+            {"local-share", "InstallLocation=/opt/zembra\n"},
+            {"relative", "InstallLocation=/srv/zembra\n"}};
+        QStringList listed;
+        for (const QString& entry : data_dirs.split(u':'))
+            listed << (entry.isEmpty() || entry == "relative" ? entry : places.path(entry));
+        places.set("XDG_DATA_DIRS", listed.join(u':'));
+        // A relative entry would be looked up from the working folder.
+        const QString working = QDir::currentPath();
+        const auto back = qScopeGuard([&] { QDir::setCurrent(working); });
+        QVERIFY(QDir::setCurrent(places.path()));
+        for (const QString& folder : records)
+            write_file(places.path(folder + "/KORVA/uninstall/" + id + "_is1"),
+                       locations.at(folder));
+        QCOMPARE(platform::installed_location(id).value_or(QString()), expected);
+    }
+
+    void system_data_folders_default_to_usr() {
+        Places places;
+        places.unset("XDG_DATA_DIRS");
+        const QString id = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
+        QCOMPARE(platform::uninstall_record_paths(id),
+                 (QStringList{places.path("share/KORVA/uninstall/" + id + "_is1"),
+                              "/usr/local/share/KORVA/uninstall/" + id + "_is1",
+                              "/usr/share/KORVA/uninstall/" + id + "_is1"}));
+    }
+
+    // The user's record decides even when it names nothing: the system's is not consulted.
+    void a_users_record_without_location_hides_the_systems() {
+        Places places;
+        const QString id = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
+        write_file(places.path("system/KORVA/uninstall/" + id + "_is1"),
+                   "InstallLocation=/usr/lib/zembra\n");
+        QCOMPARE(platform::installed_location(id), QStringLiteral("/usr/lib/zembra"));
+        write_file(platform::uninstall_record_path(id), "DisplayName=ZEMBRA\n");
+        QVERIFY(!platform::installed_location(id));
     }
 };
 
