@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/customer_search.h"
 #include "core/data_stamp.h"
 #include "core/database.h"
 #include "core/json.h"
@@ -152,6 +153,11 @@ public:
     void delete_movement(qint64 movement_id, const QString& reason);
     Records customers(const QString& search = QString(),
                       const QString& filter = QStringLiteral("Tümü"));
+    // The customers whose title, code or phones hold the search text, folded as the customer
+    // list folds it: at most `limit`, those whose title begins with it first, each group in
+    // the list's title order. Reads the cards only, never the movements; an empty text finds
+    // nobody.
+    CustomerHits find_customers(const QString& search, int limit);
 
     // --- ledger: collection tracking ---
     Records collections(bool include_done = false, bool include_reminders = false);
