@@ -153,6 +153,7 @@ class QuickSearchTest : public QObject {
         QStringList chosen;
         bool kept_focus = false;
         modal::set_next_responder([&](QDialog& dialog) {
+            QVERIFY(activate(dialog));
             QLineEdit* text = search_text(dialog);
             type_text(text, "ali");
             chosen << current_title(dialog);
