@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -23,7 +24,7 @@ QString phones(const CustomerHit& hit) {
 
 QString count_text(const QString& search, const CustomerHits& found) {
     if (search.isEmpty())
-        return QStringLiteral("Ünvanın, cari kodunun veya telefonun bir kısmını yazın.");
+        return QStringLiteral("Aramak için ünvan, cari kodu veya telefon yazın.");
     if (found.total == 0) return QStringLiteral("Eşleşen cari yok.");
     const auto shown = static_cast<qint64>(found.hits.size());
     if (found.total > shown)
@@ -58,14 +59,23 @@ QuickSearch::QuickSearch(QWidget* parent, Service& service) : QDialog(parent), s
     table_->setObjectName(QStringLiteral("quick_search_table"));
     // The focus stays in the text; the arrow keys reach the list through it.
     table_->setFocusPolicy(Qt::NoFocus);
+    // The title takes the width the code and phones leave, so the list never scrolls sideways.
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QHeaderView* header = table_->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     layout->addWidget(table_, 1);
 
     auto* footer = new QHBoxLayout;
-    count_ = label(QString(), QStringLiteral("subheading"));
+    count_ = label(QString());
     count_->setObjectName(QStringLiteral("quick_search_count"));
     footer->addWidget(count_, 1);
-    footer->addWidget(label(QStringLiteral("↑ ↓ seçer  ·  Enter kartı açar  ·  Esc kapatır"),
-                            QStringLiteral("subheading")));
+    QLabel* keys = label(QStringLiteral("↑ ↓ seçer  ·  Enter kartı açar  ·  Esc kapatır"),
+                         QStringLiteral("cardTitle"));
+    keys->setWordWrap(false);
+    footer->addWidget(keys);
     layout->addLayout(footer);
 
     connect(text_, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { search(); }); });
