@@ -1,6 +1,6 @@
-// Times a keystroke in the quick search (Ctrl+K) against a large data file, beside the bare
-// service call beneath it and the bare read of the customer cards, so that every figure is a
-// ratio.
+// Times the quick search (Ctrl+K) against a large data file: opening it, beside the service
+// call that reads the cards and the bare SQL read of them, and each keystroke, beside the bare
+// search of the index beneath it, so that every figure is a ratio.
 //
 //   quick_search_bench [--data FILE] [--customers N] [--movements N] [--runs N]
 //
@@ -71,6 +71,16 @@ int main(int argc, char** argv) {
           best_ms(1, [&] { service.customers(QStringLiteral("müşteri 1999")); }),
           "bare read of the cards", cards);
 
+    const double bare_index = best_ms(runs, [&] { service.customer_index(); });
+    ratio("service customer_index()", bare_index, "bare read of the cards", cards);
+    ratio("open the quick search (Ctrl+K)", best_ms(runs, [&] {
+              QuickSearch opened(nullptr, service);
+              opened.show();
+              QApplication::processEvents();
+          }),
+          "bare customer_index()", bare_index);
+
+    const CustomerIndex index = service.customer_index();
     QuickSearch dialog(nullptr, service);
     dialog.show();
     QApplication::processEvents();
@@ -79,11 +89,12 @@ int main(int argc, char** argv) {
 
     // Each search text as the keystroke that completes it; "zzz" matches nothing, so the whole
     // file is read and matched.
+    std::printf("each keystroke (target < 50 ms):\n");
     const char* searches[] = {"m", "müşteri 1", "musteri 1999", "cr-0199", "0532 1000",
                               "05321019999", "zzz"};
     for (const char* search : searches) {
         const QString typed = QString::fromUtf8(search);
-        const double bare = best_ms(runs, [&] { service.find_customers(typed, QuickSearch::LIMIT); });
+        const double bare = best_ms(runs, [&] { index.find(typed, QuickSearch::LIMIT); });
         const double keystroke = best_ms(runs, [&] {
             // One keystroke: the text before it, then its last letter typed.
             {
@@ -97,9 +108,7 @@ int main(int argc, char** argv) {
         const QString label = QStringLiteral("keystroke to \"%1\" (%2 lines)")
                                   .arg(typed)
                                   .arg(table->model()->rowCount());
-        ratio(qPrintable(label), keystroke, "bare find_customers()", bare);
-        std::printf("%-40s %9s      %-26s %9.2f ms   (%.2fx)   target < 50 ms\n", "", "",
-                    "bare read of the cards", cards, keystroke / cards);
+        ratio(qPrintable(label), keystroke, "bare CustomerIndex::find()", bare);
     }
     return 0;
 }

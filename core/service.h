@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/customer_search.h"
 #include "core/data_stamp.h"
 #include "core/database.h"
 #include "core/json.h"
+#include "core/quick_search.h"
 #include "core/record.h"
 #include "core/recovery.h"
 #include "core/report_rows.h"
@@ -153,10 +153,10 @@ public:
     void delete_movement(qint64 movement_id, const QString& reason);
     Records customers(const QString& search = QString(),
                       const QString& filter = QStringLiteral("Tümü"));
-    // The customers whose title, code or phones hold the search text, folded as the customer
-    // list folds it: at most `limit`, those whose title begins with it first, each group in
-    // the list's title order. Reads the cards only, never the movements; an empty text finds
-    // nobody.
+    // The cards of the active company made ready for the quick search, read from the customers
+    // alone, never the movements.
+    CustomerIndex customer_index();
+    // One quick search over a fresh index (see `CustomerIndex::find`).
     CustomerHits find_customers(const QString& search, int limit);
 
     // --- ledger: collection tracking ---

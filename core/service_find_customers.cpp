@@ -1,11 +1,9 @@
-// The quick search over the customer cards: a keystroke reads the few columns it matches on,
-// never the movements, so it stays cheap however long the ledger grows.
-#include "core/customer_search.h"
+// The quick search reads the few columns of the cards it matches on, never the movements, so
+// that opening it stays cheap however long the ledger grows.
+#include "core/quick_search.h"
 #include "core/service.h"
 
 #include <sqlite3.h>
-
-#include <algorithm>
 
 namespace zembra {
 namespace {
@@ -21,31 +19,20 @@ QString column_text(sqlite3_stmt* row, int column) {
 
 }  // namespace
 
-CustomerHits Service::find_customers(const QString& search, int limit) {
-    CustomerHits found;
-    if (!company_id_ || search.isEmpty() || limit <= 0) return found;
-    const QuickMatch match(search);
-    // A title that begins with the text is what the user most likely means; it must not be
-    // cut off behind many titles that merely hold it somewhere.
-    std::vector<CustomerHit> leading;
-    std::vector<CustomerHit> others;
-    const auto limit_size = static_cast<size_t>(limit);
+CustomerIndex Service::customer_index() {
+    std::vector<QuickCard> cards;
+    if (!company_id_) return CustomerIndex();
     db_.connection().each_row(CARDS_SQL, {*company_id_}, [&](sqlite3_stmt* row) {
-        CustomerHit hit{sqlite3_column_int64(row, 0), column_text(row, 1), column_text(row, 2),
-                        column_text(row, 3), column_text(row, 4)};
-        const QuickMatch::Found how = match.test(hit.title, hit.code, hit.phone, hit.phone2);
-        if (how == QuickMatch::Found::No) return;
-        const bool starts = how == QuickMatch::Found::TitleStart;
-        ++found.total;
-        std::vector<CustomerHit>& group = starts ? leading : others;
-        if (group.size() < limit_size) group.push_back(std::move(hit));
+        cards.push_back(quick_card({sqlite3_column_int64(row, 0), column_text(row, 1),
+                                    column_text(row, 2), column_text(row, 3),
+                                    column_text(row, 4)}));
     });
-    found.hits = std::move(leading);
-    for (CustomerHit& hit : others) {
-        if (found.hits.size() >= limit_size) break;
-        found.hits.push_back(std::move(hit));
-    }
-    return found;
+    return CustomerIndex(std::move(cards));
+}
+
+CustomerHits Service::find_customers(const QString& search, int limit) {
+    if (search.isEmpty()) return {};
+    return customer_index().find(search, limit);
 }
 
 }  // namespace zembra

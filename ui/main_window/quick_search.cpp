@@ -41,7 +41,7 @@ bool moves_choice(int key) {
 
 }  // namespace
 
-QuickSearch::QuickSearch(QWidget* parent, Service& service) : QDialog(parent), s_(service) {
+QuickSearch::QuickSearch(QWidget* parent, Service& service) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Hızlı cari arama"));
     setObjectName(QStringLiteral("quick_search"));
     resize(640, 460);
@@ -84,15 +84,17 @@ QuickSearch::QuickSearch(QWidget* parent, Service& service) : QDialog(parent), s
         table_->setCurrentIndex(index);
         choose();
     });
-    guarded(this, [this] { search(); });
+    guarded(this, [this, &service] {
+        index_ = service.customer_index();
+        search();
+    });
     text_->setFocus();
 }
 
-// Every keystroke asks the service afresh: the search is cheap, and a card saved meanwhile
-// is found at once. The first line is chosen, so Enter opens the best match straight away.
+// The first line is chosen, so that Enter opens the best match straight away.
 void QuickSearch::search() {
     const QString typed = text_->text();
-    const CustomerHits found = s_.find_customers(typed, LIMIT);
+    const CustomerHits found = index_.find(typed, LIMIT);
     QList<TableRow> rows;
     rows.reserve(static_cast<qsizetype>(found.hits.size()));
     for (const CustomerHit& hit : found.hits)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/quick_search.h"
+
 #include <QDialog>
 
 #include <optional>
@@ -33,7 +35,9 @@ class QuickSearch : public QDialog {
     void search();
     void choose();
 
-    Service& s_;
+    // The cards as they were when the search opened; nothing writes customers while it is
+    // open, since it is modal.
+    CustomerIndex index_;
     QLineEdit* text_ = nullptr;
     QTableView* table_ = nullptr;
     QLabel* count_ = nullptr;
