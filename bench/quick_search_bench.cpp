@@ -73,11 +73,13 @@ int main(int argc, char** argv) {
 
     const double bare_index = best_ms(runs, [&] { service.customer_index(); });
     ratio("service customer_index()", bare_index, "bare read of the cards", cards);
-    ratio("open the quick search (Ctrl+K)", best_ms(runs, [&] {
-              QuickSearch opened(nullptr, service);
-              opened.show();
-              QApplication::processEvents();
-          }),
+    ratio("open the quick search (Ctrl+K)",
+          best_ms(runs,
+                  [&] {
+                      QuickSearch opened(nullptr, service);
+                      opened.show();
+                      QApplication::processEvents();
+                  }),
           "bare customer_index()", bare_index);
 
     const CustomerIndex index = service.customer_index();
@@ -90,8 +92,8 @@ int main(int argc, char** argv) {
     // Each search text as the keystroke that completes it; "zzz" matches nothing, so the whole
     // file is read and matched.
     std::printf("each keystroke (target < 50 ms):\n");
-    const char* searches[] = {"m", "müşteri 1", "musteri 1999", "cr-0199", "0532 1000",
-                              "05321019999", "zzz"};
+    const char* searches[] = {"m",         "müşteri 1",   "musteri 1999", "cr-0199",
+                              "0532 1000", "05321019999", "zzz"};
     for (const char* search : searches) {
         const QString typed = QString::fromUtf8(search);
         const double bare = best_ms(runs, [&] { index.find(typed, QuickSearch::LIMIT); });

@@ -3,6 +3,7 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zembra {
 namespace {
@@ -14,24 +15,19 @@ bool is_ascii(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
 }
 
-// A folded text with the Turkish letters, and the circumflexed vowels of older spellings,
-// replaced by the ASCII letters typed for them.
+// The Turkish letters, and the circumflexed vowels of older spellings, with the ASCII letters
+// typed for them on a keyboard without them.
+constexpr std::pair<char16_t, char16_t> LOOK_ALIKES[] = {{u'ş', u's'}, {u'ç', u'c'}, {u'ğ', u'g'},
+                                                         {u'ö', u'o'}, {u'ü', u'u'}, {u'ı', u'i'},
+                                                         {u'â', u'a'}, {u'î', u'i'}, {u'û', u'u'}};
+
+// A folded text with those letters replaced.
 QString ascii_look_alike(const QString& folded) {
     if (is_ascii(folded)) return folded;
     QString out = folded;
     for (QChar& ch : out) {
-        switch (ch.unicode()) {
-            case 0x015F: ch = QChar(u's'); break;  // ş
-            case 0x00E7: ch = QChar(u'c'); break;  // ç
-            case 0x011F: ch = QChar(u'g'); break;  // ğ
-            case 0x00F6: ch = QChar(u'o'); break;  // ö
-            case 0x00FC: ch = QChar(u'u'); break;  // ü
-            case 0x0131: ch = QChar(u'i'); break;  // ı
-            case 0x00E2: ch = QChar(u'a'); break;  // â
-            case 0x00EE: ch = QChar(u'i'); break;  // î
-            case 0x00FB: ch = QChar(u'u'); break;  // û
-            default: break;
-        }
+        for (const auto& [letter, ascii] : LOOK_ALIKES)
+            if (ch.unicode() == letter) ch = QChar(ascii);
     }
     return out;
 }

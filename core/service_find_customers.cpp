@@ -23,9 +23,9 @@ CustomerIndex Service::customer_index() {
     std::vector<QuickCard> cards;
     if (!company_id_) return CustomerIndex();
     db_.connection().each_row(CARDS_SQL, {*company_id_}, [&](sqlite3_stmt* row) {
-        cards.push_back(quick_card({sqlite3_column_int64(row, 0), column_text(row, 1),
-                                    column_text(row, 2), column_text(row, 3),
-                                    column_text(row, 4)}));
+        cards.push_back(
+            quick_card({sqlite3_column_int64(row, 0), column_text(row, 1), column_text(row, 2),
+                        column_text(row, 3), column_text(row, 4)}));
     });
     return CustomerIndex(std::move(cards));
 }

@@ -70,7 +70,8 @@ class TestFindCustomers : public QObject {
     }
 
     void shows_at_most_the_limit_and_counts_all() {
-        for (int i = 1; i <= 60; ++i) f->customer(QStringLiteral("MÜŞTERİ %1").arg(i, 2, 10, QChar('0')));
+        for (int i = 1; i <= 60; ++i)
+            f->customer(QStringLiteral("MÜŞTERİ %1").arg(i, 2, 10, QChar('0')));
         const CustomerHits found = f->service->find_customers("müşteri", 50);
         QCOMPARE(found.hits.size(), size_t(50));
         QCOMPARE(found.total, 60);

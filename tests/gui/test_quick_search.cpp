@@ -169,9 +169,8 @@ class QuickSearchTest : public QObject {
             QTest::keyClick(text, Qt::Key_Return);
         });
         QString card_heading;
-        modal::set_next_responder([&](QDialog& card) {
-            card_heading = card.findChild<QLabel*>("heading")->text();
-        });
+        modal::set_next_responder(
+            [&](QDialog& card) { card_heading = card.findChild<QLabel*>("heading")->text(); });
         w.press(Qt::Key_K, Qt::ControlModifier);
         QCOMPARE(chosen, (QStringList{"ALİ AKSOY", "ALİ BAYRAK", "ALİ CAN", "HALİL", "ALİ CAN",
                                       "ALİ AKSOY"}));
@@ -193,9 +192,8 @@ class QuickSearchTest : public QObject {
             QTest::mousePress(table.viewport(), Qt::LeftButton, {}, centre);
             QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, centre);
         });
-        modal::set_next_responder([&](QDialog& card) {
-            card_heading = card.findChild<QLabel*>("heading")->text();
-        });
+        modal::set_next_responder(
+            [&](QDialog& card) { card_heading = card.findChild<QLabel*>("heading")->text(); });
         w.press(Qt::Key_K, Qt::ControlModifier);
         QCOMPARE(card_heading, shop.service->customer(second).text("title"));
     }
@@ -219,7 +217,8 @@ class QuickSearchTest : public QObject {
 
     void many_matches_show_the_first_ones() {
         Shop shop;
-        for (int i = 1; i <= 60; ++i) shop.customer(QStringLiteral("MÜŞTERİ %1").arg(i, 2, 10, QChar('0')));
+        for (int i = 1; i <= 60; ++i)
+            shop.customer(QStringLiteral("MÜŞTERİ %1").arg(i, 2, 10, QChar('0')));
         Window w(shop, 0);
         int rows = 0;
         QString count;

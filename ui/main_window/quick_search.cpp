@@ -23,8 +23,7 @@ QString phones(const CustomerHit& hit) {
 }
 
 QString count_text(const QString& search, const CustomerHits& found) {
-    if (search.isEmpty())
-        return QStringLiteral("Aramak için ünvan, cari kodu veya telefon yazın.");
+    if (search.isEmpty()) return QStringLiteral("Aramak için ünvan, cari kodu veya telefon yazın.");
     if (found.total == 0) return QStringLiteral("Eşleşen cari yok.");
     const auto shown = static_cast<qint64>(found.hits.size());
     if (found.total > shown)
