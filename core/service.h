@@ -3,6 +3,7 @@
 #include "core/data_stamp.h"
 #include "core/database.h"
 #include "core/json.h"
+#include "core/quick_search.h"
 #include "core/record.h"
 #include "core/recovery.h"
 #include "core/report_rows.h"
@@ -162,6 +163,11 @@ public:
     // The customers of the active company in the order of the customer list, without the
     // balances that make the full list take seconds on a large file.
     std::vector<CustomerChoice> customer_choices();
+    // The cards of the active company made ready for the quick search, read from the customers
+    // alone, never the movements.
+    CustomerIndex customer_index();
+    // One quick search over a fresh index (see `CustomerIndex::find`).
+    CustomerHits find_customers(const QString& search, int limit);
 
     // --- ledger: collection tracking ---
     Records collections(bool include_done = false, bool include_reminders = false);

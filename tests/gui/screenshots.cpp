@@ -46,6 +46,8 @@ bool save_report_screenshots(const QDir& folder);
 bool save_agent_popups(const QDir& folder);
 // The import dialog, empty and with a preview.
 bool save_import_screenshots(Service& service, const QDir& folder);
+// The quick search, alone and over the main window.
+bool save_quick_search_screenshots(const QDir& folder);
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -227,5 +229,6 @@ int main(int argc, char** argv) {
     user_window.navigate(5);
     saved &= save(user_window, folder, QStringLiteral("backup_page_user"));
     saved &= save_agent_popups(folder);
+    saved &= save_quick_search_screenshots(folder);
     return saved ? 0 : 1;
 }

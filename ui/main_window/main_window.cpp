@@ -42,6 +42,7 @@ MainWindow::MainWindow(Service& service, FailureHandler on_unexpected_failure)
     row->addWidget(build_sidebar());
     row->addWidget(build_workspace(), 1);
     setCentralWidget(central);
+    build_shortcuts();
 
     show_standing_status();
     update_banner();

@@ -77,6 +77,9 @@ class MainWindow : public QMainWindow {
     void edit_customer();
     void delete_selected_customer();
     void open_customer(qint64 customer_id);
+    // Ctrl+K: finds a customer of the active company by title, code or phone and opens its
+    // card.
+    void open_quick_search();
 
     // --- collections page ---
     // The item of the chosen line; refuses with "Önce listeden bir kayıt seçin." without one.
@@ -156,6 +159,7 @@ class MainWindow : public QMainWindow {
     QWidget* build_user_area();
     QWidget* build_workspace();
     QWidget* build_banner();
+    void build_shortcuts();
     void start_timers();
     void show_standing_status();
     void refresh_on_tick();
