@@ -213,7 +213,6 @@ void CompanyReportDialog::export_file(const QString& extension) {
                                                 s_.aging_lines()};
                 reports::export_excel(report, rows, settings, path, &aging);
             } else {
-            else
                 reports::export_csv(report, rows, settings, path);
             }
         });
