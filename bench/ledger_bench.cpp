@@ -101,12 +101,12 @@ int main(int argc, char** argv) {
     const double aged = best_ms(runs, [&] { items = service.collection_list().items.size(); });
     const ledger::Scan scan = ledger::scan_company(c, 1);
     const ledger::Postponements moved = ledger::postponements(c, scan);
-    const double grouping = best_ms(runs, [&] {
-        ledger::age(scan, ledger::postponements(c, scan), clock::now().date());
-    });
-    std::printf("%-34s %10.1f ms   collections(true, true) %8.1f ms (%.3fx)   grouping alone "
-                "%.2f ms, %zu postponed\n",
-                "collection list with aging", aged, plain, aged / plain, grouping, moved.size());
+    const double grouping = best_ms(
+        runs, [&] { ledger::age(scan, ledger::postponements(c, scan), clock::now().date()); });
+    std::printf(
+        "%-34s %10.1f ms   collections(true, true) %8.1f ms (%.3fx)   grouping alone "
+        "%.2f ms, %zu postponed\n",
+        "collection list with aging", aged, plain, aged / plain, grouping, moved.size());
 
     const double customers = best_ms(runs, [&] { items = service.customers().size(); });
     report("customers (list with totals)", customers, best_ms(runs, [&] { naive_customer_list(c); }),

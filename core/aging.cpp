@@ -126,8 +126,9 @@ void AgingCheck::take(const AgingResult& result) {
 
 QStringList aging_check_lines(const std::map<qint64, AgingMismatch>& mismatches) {
     if (mismatches.empty()) return {};
-    QStringList lines = {QString(), QStringLiteral("Bakiye öz denetimi uyuşmazlığı: %1 cari")
-                                        .arg(mismatches.size())};
+    QStringList lines = {
+        QString(),
+        QStringLiteral("Bakiye öz denetimi uyuşmazlığı: %1 cari").arg(mismatches.size())};
     int listed = 0;
     for (const auto& [customer, mismatch] : mismatches) {
         if (listed++ == LISTED_MISMATCHES) {

@@ -120,9 +120,8 @@ Records ledger::collection_items(Connection& c, qint64 company_id, const QDate& 
     return items_of(c, scan, company_id, today, include_done, include_reminders);
 }
 
-ledger::CollectionList ledger::collection_list(Connection& c, qint64 company_id,
-                                               const QDate& today, bool include_done,
-                                               bool include_reminders) {
+ledger::CollectionList ledger::collection_list(Connection& c, qint64 company_id, const QDate& today,
+                                               bool include_done, bool include_reminders) {
     const Scan scan = scan_company(c, company_id);
     CollectionList list;
     list.items = items_of(c, scan, company_id, today, include_done, include_reminders);
@@ -138,8 +137,8 @@ Records Service::collections(bool include_done, bool include_reminders) {
 
 ledger::CollectionList Service::collection_list() {
     if (!company_id_) return {};
-    ledger::CollectionList list = ledger::collection_list(
-        db_.connection(), *company_id_, clock::now().date(), true, true);
+    ledger::CollectionList list =
+        ledger::collection_list(db_.connection(), *company_id_, clock::now().date(), true, true);
     aging_check_.take(list.aging);
     return list;
 }
@@ -148,7 +147,8 @@ ledger::AgingResult Service::aging() {
     if (!company_id_) return {};
     Connection& c = db_.connection();
     const ledger::Scan scan = ledger::scan_company(c, *company_id_);
-    ledger::AgingResult result = ledger::age(scan, ledger::postponements(c, scan), clock::now().date());
+    ledger::AgingResult result =
+        ledger::age(scan, ledger::postponements(c, scan), clock::now().date());
     aging_check_.take(result);
     return result;
 }
@@ -156,9 +156,10 @@ ledger::AgingResult Service::aging() {
 ledger::Aging Service::customer_aging(qint64 customer_id) {
     if (!company_id_) return {};
     Connection& c = db_.connection();
-    const bool ours = !c.scalar(QStringLiteral("SELECT 1 FROM customers WHERE id=? AND company_id=?"),
-                                {customer_id, *company_id_})
-                           .isNull();
+    const bool ours =
+        !c.scalar(QStringLiteral("SELECT 1 FROM customers WHERE id=? AND company_id=?"),
+                  {customer_id, *company_id_})
+             .isNull();
     if (!ours) return {};
     const ledger::Scan scan = ledger::scan_customer(c, customer_id);
     const ledger::AgingResult result =
@@ -172,7 +173,8 @@ std::vector<AgingLine> Service::aging_lines() {
     std::vector<AgingLine> lines;
     if (!company_id_) return lines;
     db_.connection().each_row(
-        QStringLiteral("SELECT id, code, title FROM customers WHERE company_id=? ORDER BY code, id"),
+        QStringLiteral(
+            "SELECT id, code, title FROM customers WHERE company_id=? ORDER BY code, id"),
         {*company_id_}, [&](sqlite3_stmt* row) {
             const ledger::Aging groups = ledger::aging_of(result, sqlite3_column_int64(row, 0));
             if (groups.total() == 0) return;

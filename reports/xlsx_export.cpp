@@ -34,8 +34,8 @@ struct SheetLayout {
 
 const SheetLayout STATEMENT_SHEET = {QStringLiteral("Cari Ekstre"), {23, 24, 48, 21, 21, 23}, 3, 5};
 const SheetLayout REPORT_SHEET = {QStringLiteral("Genel Rapor"), {23, 32, 23, 48, 22, 23}, 4, 4};
-const SheetLayout AGING_SHEET = {QStringLiteral("Yaşlandırma"),
-                                 {16, 40, 19, 17, 17, 17, 17, 17, 19}, 2, 8};
+const SheetLayout AGING_SHEET = {
+    QStringLiteral("Yaşlandırma"), {16, 40, 19, 17, 17, 17, 17, 17, 19}, 2, 8};
 // The aging sheet's "Toplam" row after its customers.
 constexpr size_t AGING_TAIL_ROWS = 1;
 
@@ -227,22 +227,25 @@ void export_excel(const CompanyReport& report, const RowSource& rows, const Sett
     const std::vector<ExportRow> aging_table =
         aging ? aging_rows(*aging, settings) : std::vector<ExportRow>();
     if (aging_table.size() > xlsx::MAX_ROWS) throw UserError(too_many_rows());
-    write_workbook(path, REPORT_SHEET, [&](SheetWriter& sheet) {
-        for (const ExportRow& row : report_head_rows(report, settings)) sheet.row(row);
-        ExportRow line;
-        rows([&](const ReportRow& row) {
-            report_detail_row(row, line);
-            sheet.row(line);
-            return true;
+    write_workbook(
+        path, REPORT_SHEET,
+        [&](SheetWriter& sheet) {
+            for (const ExportRow& row : report_head_rows(report, settings)) sheet.row(row);
+            ExportRow line;
+            rows([&](const ReportRow& row) {
+                report_detail_row(row, line);
+                sheet.row(line);
+                return true;
+            });
+            // The summary rows stay outside the filter.
+            sheet.filter_written_rows();
+            for (const ExportRow& row : summary) sheet.row(row);
+        },
+        [&](xlsx::Workbook& book) {
+            if (!aging) return;
+            SheetWriter sheet(book, AGING_SHEET);
+            write_rows(sheet, aging_table, AGING_TAIL_ROWS);
         });
-        // The summary rows stay outside the filter.
-        sheet.filter_written_rows();
-        for (const ExportRow& row : summary) sheet.row(row);
-    }, [&](xlsx::Workbook& book) {
-        if (!aging) return;
-        SheetWriter sheet(book, AGING_SHEET);
-        write_rows(sheet, aging_table, AGING_TAIL_ROWS);
-    });
 }
 
 }  // namespace zembra::reports

@@ -83,7 +83,9 @@ std::map<qint64, Expected> expected_of(Database& db, qint64 company_id, const QD
     return expected;
 }
 
-QString day(const QDate& date) { return date.toString(Qt::ISODate); }
+QString day(const QDate& date) {
+    return date.toString(Qt::ISODate);
+}
 
 }  // namespace
 
@@ -92,7 +94,7 @@ class TestAging : public QObject {
 
     std::unique_ptr<LedgerFixture> f;
 
-private slots:
+  private slots:
     void init() { f = std::make_unique<LedgerFixture>(); }
     void cleanup() { f.reset(); }
 
@@ -226,8 +228,8 @@ private slots:
         QCOMPARE(check.mismatches().size(), size_t(1));
         QVERIFY(check.mismatches().contains(7));
         const QStringList lines = ledger::aging_check_lines(check.mismatches());
-        QCOMPARE(lines, (QStringList{"", "Bakiye öz denetimi uyuşmazlığı: 1 cari",
-                                      "  - Cari no: 7"}));
+        QCOMPARE(lines,
+                 (QStringList{"", "Bakiye öz denetimi uyuşmazlığı: 1 cari", "  - Cari no: 7"}));
         // A computation that did not see customer 7 keeps its mismatch; one that did clears it.
         ledger::Scan other;
         other.sums[9] = scan.sums[9];
@@ -241,7 +243,8 @@ private slots:
 
         QFile file(log_path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList logged = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        const QStringList logged =
+            QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(logged.size(), 1);
         QVERIFY(logged[0].contains(" WARNING "));
         QVERIFY(logged[0].contains("customer 7 "));
@@ -280,7 +283,8 @@ private slots:
         for (qint64 company : companies) {
             f->service->set_active_company(company);
             for (int i = 0, n = 2 + pick(4); i < n; ++i)
-                customers[company].push_back(f->customer(QString("Cari %1-%2").arg(company).arg(i)));
+                customers[company].push_back(
+                    f->customer(QString("Cari %1-%2").arg(company).arg(i)));
         }
         for (int round = 0; round < 4; ++round) {
             for (int step = 0; step < 30; ++step) {
@@ -301,8 +305,10 @@ private slots:
                                                                       QString(), due, {}, true));
                     } else {
                         const qint64 movement = movements[size_t(pick(int(movements.size())))];
-                        const auto row = f->db->one("SELECT customer_id FROM movements WHERE id=? "
-                                                    "AND deleted_at IS NULL", {movement});
+                        const auto row = f->db->one(
+                            "SELECT customer_id FROM movements WHERE id=? "
+                            "AND deleted_at IS NULL",
+                            {movement});
                         if (!row) continue;
                         const qint64 owner = row->integer("customer_id");
                         f->service->set_active_company(
@@ -316,8 +322,8 @@ private slots:
                             f->service->collection_action(movement, "Ertele",
                                                           day(date_near(120, 30)));
                         else
-                            f->service->save_reminder(owner, "Ödeme planı", QString(),
-                                                      at, at, "Normal", std::nullopt, amount, true);
+                            f->service->save_reminder(owner, "Ödeme planı", QString(), at, at,
+                                                      "Normal", std::nullopt, amount, true);
                     }
                 } catch (const UserError&) {
                     // A postponement of a movement that is no dated debit is refused; fine.
@@ -328,7 +334,7 @@ private slots:
         }
     }
 
-private:
+  private:
     void check_company(qint64 company) {
         f->service->set_active_company(company);
         const QDate today = clock::now().date();
@@ -351,7 +357,8 @@ private:
         Aging from_items;
         for (const Record& item : list.items)
             if (item.integer("id") > 0)
-                from_items[ledger::age_group(item.integer("late_days"))] += item.integer("remaining");
+                from_items[ledger::age_group(item.integer("late_days"))] +=
+                    item.integer("remaining");
         from_items[AgeGroup::Undated] = result.total[AgeGroup::Undated];
         QCOMPARE(from_items, result.total);
     }

@@ -42,9 +42,9 @@ struct Shop : LedgerFixture {
     Shop() {
         clock.set(TODAY);
         const QList<std::pair<QString, int>> dated = {
-            {"Gelecek hafta", 7}, {"Bugün", 0},     {"Dün", -1},     {"Otuz", -30},
-            {"Otuz bir", -31},    {"Altmış", -60},  {"Altmış bir", -61}, {"Doksan", -90},
-            {"Doksan bir", -91}};
+            {"Gelecek hafta", 7}, {"Bugün", 0},      {"Dün", -1},
+            {"Otuz", -30},        {"Otuz bir", -31}, {"Altmış", -60},
+            {"Altmış bir", -61},  {"Doksan", -90},   {"Doksan bir", -91}};
         qint64 amount = 1000;
         for (const auto& [title, offset] : dated) {
             move(customer(title), DEBIT, amount, "2023-10-01T10:00:00", day(offset));
@@ -106,7 +106,8 @@ class AgingViewsTest : public QObject {
     void a_click_filters_the_list_to_its_group_data() {
         QTest::addColumn<int>("group");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("not yet due") << int(AgeGroup::NotDue) << QStringList{"Bugün", "Gelecek hafta"};
+        QTest::newRow("not yet due")
+            << int(AgeGroup::NotDue) << QStringList{"Bugün", "Gelecek hafta"};
         QTest::newRow("1–30") << int(AgeGroup::Late1To30) << QStringList{"Otuz", "Dün"};
         QTest::newRow("31–60") << int(AgeGroup::Late31To60) << QStringList{"Altmış", "Otuz bir"};
         QTest::newRow("61–90") << int(AgeGroup::Late61To90) << QStringList{"Doksan", "Altmış bir"};
@@ -172,12 +173,14 @@ class AgingViewsTest : public QObject {
         card.show();
         auto* line = card.findChild<QLabel*>(QStringLiteral("customer_aging"));
         QVERIFY(line && line->isVisible());
-        QCOMPARE(line->text(),
-                 "Yaşlandırma  ·  Vadesi gelmemiş: " + money(2500) + "  ·  1–30 gün: " +
-                     money(0) + "  ·  31–60 gün: " + money(6000) + "  ·  61–90 gün: " + money(0) +
-                     "  ·  90+ gün: " + money(0) + "  ·  Vadesiz: " + money(1200));
+        QCOMPARE(line->text(), "Yaşlandırma  ·  Vadesi gelmemiş: " + money(2500) +
+                                   "  ·  1–30 gün: " + money(0) + "  ·  31–60 gün: " + money(6000) +
+                                   "  ·  61–90 gün: " + money(0) + "  ·  90+ gün: " + money(0) +
+                                   "  ·  Vadesiz: " + money(1200));
         // Under the summary cards, above the movements.
-        const auto y = [&](const QWidget* widget) { return widget->mapTo(&card, QPoint(0, 0)).y(); };
+        const auto y = [&](const QWidget* widget) {
+            return widget->mapTo(&card, QPoint(0, 0)).y();
+        };
         const QWidget* balance = card.findChild<QWidget*>(QStringLiteral("ledgerBalanceCard"));
         QVERIFY(y(line) > y(balance));
         QVERIFY(y(line) < y(card.findChild<QWidget*>(QStringLiteral("movement_table"))));

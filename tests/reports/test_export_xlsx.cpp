@@ -212,8 +212,7 @@ private slots:
         QStringList headings;
         for (int column = 0; column < 9; ++column) headings << value(sheet, 4, column).toString();
         QCOMPARE(headings, (QStringList{"Cari kodu", "Cari", "Vadesi gelmemiş", "1–30 gün",
-                                        "31–60 gün", "61–90 gün", "90+ gün", "Vadesiz",
-                                        "Toplam"}));
+                                        "31–60 gün", "61–90 gün", "90+ gün", "Vadesiz", "Toplam"}));
         // ŞAHİN: the payments cover the oldest debts, so the newest, dated one is open in full
         // and five days late; what is left of the older ones has no due date.
         QCOMPARE(value(sheet, 5, 0).toString(), QStringLiteral("'@M/001"));
@@ -238,8 +237,7 @@ private slots:
         const CompanyReport report = f->march_report();
         const AgingSheet aging{QStringLiteral("2024-03-15"), {}};
         export_excel(report, f->service->report_rows(report), f->settings, path, &aging);
-        const QJsonObject sheet =
-            run_reader(READ_WORKBOOK, path)["sheets"].toArray()[1].toObject();
+        const QJsonObject sheet = run_reader(READ_WORKBOOK, path)["sheets"].toArray()[1].toObject();
         QCOMPARE(rows(sheet).size(), 6);
         QCOMPARE(value(sheet, 5, 1).toString(), QStringLiteral("Toplam"));
         QCOMPARE(number(sheet, 5, 8), 0.0);

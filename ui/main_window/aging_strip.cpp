@@ -34,7 +34,8 @@ AgingStrip::AgingStrip(QWidget* parent) : QWidget(parent) {
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setProperty("group", int(i));
-        button->setToolTip(QStringLiteral("Listeyi bu gruba süzer; ikinci tıklama süzgeci kaldırır."));
+        button->setToolTip(
+            QStringLiteral("Listeyi bu gruba süzer; ikinci tıklama süzgeci kaldırır."));
         connect(button, &QPushButton::clicked, this,
                 [this, group] { choose(chosen_ == group ? std::nullopt : std::optional(group)); });
         layout->addWidget(button, 1);
@@ -42,8 +43,9 @@ AgingStrip::AgingStrip(QWidget* parent) : QWidget(parent) {
     }
     undated_ = new QLabel;
     undated_->setObjectName(QStringLiteral("agingUndated"));
-    undated_->setToolTip(QStringLiteral("Vadesi girilmemiş borçlar ve ödemeler; tahsilat "
-                                        "listesinde yer almaz."));
+    undated_->setToolTip(
+        QStringLiteral("Vadesi girilmemiş borçlar ve ödemeler; tahsilat "
+                       "listesinde yer almaz."));
     layout->addWidget(undated_, 1);
 }
 
@@ -60,8 +62,8 @@ void AgingStrip::show_totals(const ledger::Aging& totals,
             groups_[i]->style()->polish(groups_[i]);
         }
     }
-    undated_->setText(two_lines(ledger::AGE_GROUP_CAPTIONS[DATED],
-                                format(totals[ledger::AgeGroup::Undated])));
+    undated_->setText(
+        two_lines(ledger::AGE_GROUP_CAPTIONS[DATED], format(totals[ledger::AgeGroup::Undated])));
 }
 
 QPushButton* AgingStrip::group_button(ledger::AgeGroup group) const {

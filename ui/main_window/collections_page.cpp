@@ -122,7 +122,8 @@ CollectionRows collection_rows(ledger::CollectionList list, const QString& filte
 }
 
 void show_collections(const MainWindow& window, CollectionsPage& p, CollectionRows shown) {
-    p.aging->show_totals(shown.aging.total, [&window](qint64 amount) { return window.fmt(amount); });
+    p.aging->show_totals(shown.aging.total,
+                         [&window](qint64 amount) { return window.fmt(amount); });
     p.collection_records = std::move(shown.items);
     fill_table(p.list, shown.rows, {1, 3}, shown.colours);
     p.total->setText(
@@ -235,9 +236,9 @@ void MainWindow::refresh_collections_in_background() {
         try {
             const SqliteHandle handle = open_sqlite(path, SQLITE_OPEN_READONLY);
             Connection connection(handle.get());
-            *items = collection_rows(
-                ledger::collection_list(connection, *company, today, true, true), filter, group,
-                today, currency);
+            *items =
+                collection_rows(ledger::collection_list(connection, *company, today, true, true),
+                                filter, group, today, currency);
         } catch (const std::exception& error) {
             *failure = failure_message(error);
         }
