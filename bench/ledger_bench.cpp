@@ -8,7 +8,9 @@
 
 #include "bench/common.h"
 #include "bench/timing.h"
+#include "core/clock.h"
 #include "core/database.h"
+#include "core/ledger_figures.h"
 #include "core/ledger_scan.h"
 #include "core/service.h"
 
@@ -92,6 +94,19 @@ int main(int argc, char** argv) {
            best_ms(runs, [&] { fastest_company_read(c); }));
     std::printf("%-34s %zu items; the set-off scan alone %.1f ms\n", "", items,
                 best_ms(runs, [&] { ledger::scan_company(c, 1); }));
+
+    // The collections page asks for every item with the open amounts by lateness from the same
+    // scan; beside it, the list alone as the page read it before, and the grouping alone.
+    const double plain = best_ms(runs, [&] { items = service.collections(true, true).size(); });
+    const double aged = best_ms(runs, [&] { items = service.collection_list().items.size(); });
+    const ledger::Scan scan = ledger::scan_company(c, 1);
+    const ledger::Postponements moved = ledger::postponements(c, scan);
+    const double grouping = best_ms(
+        runs, [&] { ledger::age(scan, ledger::postponements(c, scan), clock::now().date()); });
+    std::printf(
+        "%-34s %10.1f ms   collections(true, true) %8.1f ms (%.3fx)   grouping alone "
+        "%.2f ms, %zu postponed\n",
+        "collection list with aging", aged, plain, aged / plain, grouping, moved.size());
 
     const double customers = best_ms(runs, [&] { items = service.customers().size(); });
     report("customers (list with totals)", customers, best_ms(runs, [&] { naive_customer_list(c); }),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/aging.h"
 #include "core/ledger_scan.h"
 #include "core/service.h"
 
@@ -19,6 +20,15 @@ Records debit_items(Connection& connection, const Scan& scan, bool include_done,
 // read-only one of another thread included).
 Records collection_items(Connection& connection, qint64 company_id, const QDate& today,
                          bool include_done, bool include_reminders);
+
+// The collection items as `collection_items` gives them and the open amounts of the company by
+// lateness, both from the same scan.
+struct CollectionList {
+    Records items;
+    AgingResult aging;
+};
+CollectionList collection_list(Connection& connection, qint64 company_id, const QDate& today,
+                               bool include_done, bool include_reminders);
 
 // Adds the balance figures and the customer count of the company to `figures`, and what the
 // blacklisted or inactive customers owe to `blacklist` when one is given.

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QDate>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -34,6 +36,7 @@ struct Entry {
     qint64 customer_id;
     qint64 amount;
     TimeKey occurred;
+    qint64 due_day;  // Julian day of the due date; 0 when it is missing or no date
     Kind kind;
     bool dated;
 };
@@ -46,6 +49,21 @@ struct Before {
     }
 };
 
+// YYYY-MM-DD as a Julian day, without building a QString for every row; 0 for another text.
+qint64 julian_day(const unsigned char* text, int bytes) {
+    if (bytes < 10 || text[4] != '-' || text[7] != '-') return 0;
+    int fields[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+    for (int f = 0; f < 3; ++f)
+        for (int i = starts[f]; i < starts[f] + lengths[f]; ++i) {
+            if (text[i] < '0' || text[i] > '9') return 0;
+            fields[f] = fields[f] * 10 + (text[i] - '0');
+        }
+    if (bytes > 10) return 0;
+    const QDate date(fields[0], fields[1], fields[2]);
+    return date.isValid() ? date.toJulianDay() : 0;
+}
+
 Entry read_entry(sqlite3_stmt* row) {
     Entry entry{};
     entry.id = sqlite3_column_int64(row, 0);
@@ -56,6 +74,8 @@ Entry read_entry(sqlite3_stmt* row) {
     entry.kind = kind_of(sqlite3_column_text(row, 3), sqlite3_column_bytes(row, 3));
     entry.amount = sqlite3_column_int64(row, 4);
     entry.dated = sqlite3_column_type(row, 5) != SQLITE_NULL && sqlite3_column_bytes(row, 5) > 0;
+    if (entry.dated && entry.kind == Kind::Debit)
+        entry.due_day = julian_day(sqlite3_column_text(row, 5), sqlite3_column_bytes(row, 5));
     return entry;
 }
 
@@ -87,10 +107,14 @@ Scan settle(const std::vector<Entry>& entries) {
             const qint64 applied = std::min(pool, e.amount);
             pool -= applied;
             const qint64 remaining = e.amount - applied;
-            if (e.kind != Kind::Debit || !e.dated) continue;
+            if (e.kind != Kind::Debit || !e.dated) {
+                sums.undated_open += remaining;
+                continue;
+            }
             scan.dated_debits.push_back(e.id);
-            if (remaining > 0) scan.uncovered.push_back({e.id, customer, remaining});
+            if (remaining > 0) scan.uncovered.push_back({e.id, customer, remaining, e.due_day});
         }
+        sums.unset_credit = pool;
         begin = end;
     }
     std::sort(scan.dated_debits.begin(), scan.dated_debits.end());

@@ -18,6 +18,10 @@ struct CustomerSums {
     qint64 debit = 0;   // "Borçlandır" + "Ödeme"
     qint64 credit = 0;  // "Alacaklandır" + "Tahsilat"
     QString last_transaction;
+    // What the set-off leaves: debits without a follow-up date ("Ödeme", undated
+    // "Borçlandır") still open, and credit that found no debit to pay.
+    qint64 undated_open = 0;
+    qint64 unset_credit = 0;
 };
 
 // A dated "Borçlandır" that the customer's credits do not cover in full.
@@ -25,6 +29,8 @@ struct Uncovered {
     qint64 movement_id;
     qint64 customer_id;
     qint64 remaining;
+    // The due date as a Julian day; 0 when the stored text is no date.
+    qint64 due_day;
 };
 
 struct Scan {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/aging.h"
 #include "core/data_stamp.h"
 #include "core/database.h"
 #include "core/json.h"
@@ -101,6 +102,16 @@ struct CompanyReport {
 };
 
 struct Overview;
+namespace ledger {
+struct CollectionList;
+}
+
+// One customer's open amounts by lateness, for the aging sheet of the general report.
+struct AgingLine {
+    QString code;
+    QString title;
+    ledger::Aging groups;
+};
 
 // Inserts one audit row in the caller's transaction. A detail that is text is stored as it
 // stands; any other detail as JSON text.
@@ -175,6 +186,18 @@ public:
                            const QString& value = QString());
     Records collection_notes(qint64 item_id);
     void apply_reminder_collection(qint64 reminder_id, qint64 collected);
+    // The collection items as the collections page asks for them (follow-ups closed or not,
+    // payment plans included) with the open amounts by lateness from the same scan.
+    ledger::CollectionList collection_list();
+    // The open amounts by lateness of every customer of the active company, and of one.
+    ledger::AgingResult aging();
+    ledger::Aging customer_aging(qint64 customer_id);
+    // The customers of the active company with open amounts, by code.
+    std::vector<AgingLine> aging_lines();
+    // Every computation above checks its customers; a computation made elsewhere (on another
+    // thread's connection) reports its outcome here.
+    void record_aging(const ledger::AgingResult& result) { aging_check_.take(result); }
+    const ledger::AgingCheck& aging_check() const { return aging_check_; }
     // Brings the automatic due-date reminders of the active company, or of one customer, in
     // line with the movements, inside the caller's transaction.
     void _sync_due_reminders(Connection& connection,
@@ -287,6 +310,7 @@ private:
     std::optional<Record> user_;
     std::optional<qint64> company_id_;
     QMap<QString, CachedImage> image_cache_;
+    ledger::AgingCheck aging_check_;
 
     // --- accounts and recovery ---
     // The active user of that name, found as at sign-in: trimmed, ASCII case ignored.

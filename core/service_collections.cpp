@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -96,10 +98,11 @@ Records ledger::debit_items(Connection& c, const Scan& scan, bool include_done,
     return items;
 }
 
-Records ledger::collection_items(Connection& c, qint64 company_id, const QDate& today,
-                                 bool include_done, bool include_reminders) {
-    const Scan scan = scan_company(c, company_id);
-    Records items = debit_items(c, scan, include_done, today);
+namespace {
+
+Records items_of(Connection& c, const ledger::Scan& scan, qint64 company_id, const QDate& today,
+                 bool include_done, bool include_reminders) {
+    Records items = ledger::debit_items(c, scan, include_done, today);
     if (include_reminders) {
         for (Record& plan : c.rows(PLAN_ITEMS_SQL, {company_id, include_done})) {
             date_item(plan, plan.text(QStringLiteral("event_at")).left(10), today);
@@ -109,10 +112,80 @@ Records ledger::collection_items(Connection& c, qint64 company_id, const QDate& 
     return sorted_by_due(std::move(items));
 }
 
+}  // namespace
+
+Records ledger::collection_items(Connection& c, qint64 company_id, const QDate& today,
+                                 bool include_done, bool include_reminders) {
+    const Scan scan = scan_company(c, company_id);
+    return items_of(c, scan, company_id, today, include_done, include_reminders);
+}
+
+ledger::CollectionList ledger::collection_list(Connection& c, qint64 company_id, const QDate& today,
+                                               bool include_done, bool include_reminders) {
+    const Scan scan = scan_company(c, company_id);
+    CollectionList list;
+    list.items = items_of(c, scan, company_id, today, include_done, include_reminders);
+    list.aging = age(scan, postponements(c, scan), today);
+    return list;
+}
+
 Records Service::collections(bool include_done, bool include_reminders) {
     if (!company_id_) return {};
     return ledger::collection_items(db_.connection(), *company_id_, clock::now().date(),
                                     include_done, include_reminders);
+}
+
+ledger::CollectionList Service::collection_list() {
+    if (!company_id_) return {};
+    ledger::CollectionList list =
+        ledger::collection_list(db_.connection(), *company_id_, clock::now().date(), true, true);
+    aging_check_.take(list.aging);
+    return list;
+}
+
+ledger::AgingResult Service::aging() {
+    if (!company_id_) return {};
+    Connection& c = db_.connection();
+    const ledger::Scan scan = ledger::scan_company(c, *company_id_);
+    ledger::AgingResult result =
+        ledger::age(scan, ledger::postponements(c, scan), clock::now().date());
+    aging_check_.take(result);
+    return result;
+}
+
+ledger::Aging Service::customer_aging(qint64 customer_id) {
+    if (!company_id_) return {};
+    Connection& c = db_.connection();
+    const bool ours =
+        !c.scalar(QStringLiteral("SELECT 1 FROM customers WHERE id=? AND company_id=?"),
+                  {customer_id, *company_id_})
+             .isNull();
+    if (!ours) return {};
+    const ledger::Scan scan = ledger::scan_customer(c, customer_id);
+    const ledger::AgingResult result =
+        ledger::age(scan, ledger::postponements(c, scan), clock::now().date());
+    aging_check_.take(result);
+    return ledger::aging_of(result, customer_id);
+}
+
+std::vector<AgingLine> Service::aging_lines() {
+    const ledger::AgingResult result = aging();
+    std::vector<AgingLine> lines;
+    if (!company_id_) return lines;
+    db_.connection().each_row(
+        QStringLiteral(
+            "SELECT id, code, title FROM customers WHERE company_id=? ORDER BY code, id"),
+        {*company_id_}, [&](sqlite3_stmt* row) {
+            const ledger::Aging groups = ledger::aging_of(result, sqlite3_column_int64(row, 0));
+            if (groups.total() == 0) return;
+            const auto text = [row](int column) {
+                return QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
+                    sqlite3_column_bytes(row, column));
+            };
+            lines.push_back({text(1), text(2), groups});
+        });
+    return lines;
 }
 
 void Service::collection_action(qint64 item_id, const QString& action, const QString& value) {

@@ -49,10 +49,20 @@ void export_csv(const Statement& statement, const Settings& settings, const QStr
 void export_csv(const CompanyReport& report, const RowSource& rows, const Settings& settings,
                 const QString& path);
 
+// The open amounts of the company's customers by lateness on one day (YYYY-MM-DD).
+struct AgingSheet {
+    QString date;
+    std::vector<AgingLine> lines;
+};
+// The rows of the aging sheet: four header rows, the column headings, one row per customer and
+// the "Toplam" row.
+std::vector<ExportRow> aging_rows(const AgingSheet& aging, const Settings& settings);
+
 // A formatted workbook of one sheet. The file at the path is replaced only once the new one is
 // complete.
 void export_excel(const Statement& statement, const Settings& settings, const QString& path);
+// With `aging`, the general report's workbook has the sheet "Yaşlandırma" after its own.
 void export_excel(const CompanyReport& report, const RowSource& rows, const Settings& settings,
-                  const QString& path);
+                  const QString& path, const AgingSheet* aging = nullptr);
 
 }  // namespace zembra::reports

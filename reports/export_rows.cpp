@@ -100,4 +100,30 @@ void export_rows(const CompanyReport& report, const RowSource& rows, const Setti
     for (const ExportRow& row : report_summary_rows(report)) sink(row);
 }
 
+std::vector<ExportRow> aging_rows(const AgingSheet& aging, const Settings& settings) {
+    std::vector<ExportRow> rows = {
+        {typed(setting(settings, "company")), text(QStringLiteral("ZEMBRA"))},
+        {text(QStringLiteral("Alacak Yaşlandırması")), Cell::date(aging.date)},
+        {text(QStringLiteral("Açık tutarlar, vadeye göre gecikme günü"))},
+        {text(QStringLiteral("Para birimi")), typed(setting(settings, "currency"))},
+    };
+    ExportRow heading = {text(QStringLiteral("Cari kodu")), text(QStringLiteral("Cari"))};
+    for (const QString& caption : ledger::AGE_GROUP_CAPTIONS) heading.push_back(text(caption));
+    heading.push_back(text(QStringLiteral("Toplam")));
+    rows.push_back(std::move(heading));
+    ledger::Aging total;
+    for (const AgingLine& line : aging.lines) {
+        ExportRow row = {typed(line.code), typed(line.title)};
+        for (qint64 amount : line.groups.open) row.push_back(Cell::amount(amount));
+        row.push_back(Cell::amount(line.groups.total()));
+        rows.push_back(std::move(row));
+        total += line.groups;
+    }
+    ExportRow sum = {empty(), text(QStringLiteral("Toplam"))};
+    for (qint64 amount : total.open) sum.push_back(Cell::amount(amount));
+    sum.push_back(Cell::amount(total.total()));
+    rows.push_back(std::move(sum));
+    return rows;
+}
+
 }  // namespace zembra::reports

@@ -34,6 +34,10 @@ struct SheetLayout {
 
 const SheetLayout STATEMENT_SHEET = {QStringLiteral("Cari Ekstre"), {23, 24, 48, 21, 21, 23}, 3, 5};
 const SheetLayout REPORT_SHEET = {QStringLiteral("Genel Rapor"), {23, 32, 23, 48, 22, 23}, 4, 4};
+const SheetLayout AGING_SHEET = {
+    QStringLiteral("Yaşlandırma"), {16, 40, 19, 17, 17, 17, 17, 17, 19}, 2, 8};
+// The aging sheet's "Toplam" row after its customers.
+constexpr size_t AGING_TAIL_ROWS = 1;
 
 QString too_many_rows() {
     return QStringLiteral(
@@ -166,13 +170,17 @@ private:
 // Writes the workbook under the output file's temporary name and puts it in place. The
 // writer's own failures (a full disk, a folder closed to its temporary rows) become a Turkish
 // sentence; refusals and storage failures pass unchanged.
-template <class Write>
-void write_workbook(const QString& path, const SheetLayout& layout, const Write& write) {
+// `more` adds further sheets once the first is complete: in constant-memory mode each sheet
+// goes to its own temporary file, so the sheets are written one after the other.
+template <class Write, class More>
+void write_workbook(const QString& path, const SheetLayout& layout, const Write& write,
+                    const More& more) {
     OutputFile out(path);
     try {
         xlsx::Workbook book(out.temporary_path());
         SheetWriter sheet(book, layout);
         write(sheet);
+        more(book);
         book.close();
     } catch (const UserError&) {
         throw;
@@ -185,6 +193,18 @@ void write_workbook(const QString& path, const SheetLayout& layout, const Write&
                                                "denetleyin."));
     }
     out.commit(empty_file_message(out.path()));
+}
+
+template <class Write>
+void write_workbook(const QString& path, const SheetLayout& layout, const Write& write) {
+    write_workbook(path, layout, write, [](xlsx::Workbook&) {});
+}
+
+// Rows before the tail rows are under the filter; the tail rows (totals) stay outside it.
+void write_rows(SheetWriter& sheet, const std::vector<ExportRow>& rows, size_t tail) {
+    for (size_t i = 0; i + tail < rows.size(); ++i) sheet.row(rows[i]);
+    sheet.filter_written_rows();
+    for (size_t i = rows.size() - tail; i < rows.size(); ++i) sheet.row(rows[i]);
 }
 
 }  // namespace
@@ -200,22 +220,32 @@ void export_excel(const Statement& statement, const Settings& settings, const QS
 }
 
 void export_excel(const CompanyReport& report, const RowSource& rows, const Settings& settings,
-                  const QString& path) {
+                  const QString& path, const AgingSheet* aging) {
     const std::vector<ExportRow> summary = report_summary_rows(report);
     const qint64 needed = FIRST_DATA_ROW + report.row_count + qint64(summary.size());
     if (needed > qint64(xlsx::MAX_ROWS)) throw UserError(too_many_rows());
-    write_workbook(path, REPORT_SHEET, [&](SheetWriter& sheet) {
-        for (const ExportRow& row : report_head_rows(report, settings)) sheet.row(row);
-        ExportRow line;
-        rows([&](const ReportRow& row) {
-            report_detail_row(row, line);
-            sheet.row(line);
-            return true;
+    const std::vector<ExportRow> aging_table =
+        aging ? aging_rows(*aging, settings) : std::vector<ExportRow>();
+    if (aging_table.size() > xlsx::MAX_ROWS) throw UserError(too_many_rows());
+    write_workbook(
+        path, REPORT_SHEET,
+        [&](SheetWriter& sheet) {
+            for (const ExportRow& row : report_head_rows(report, settings)) sheet.row(row);
+            ExportRow line;
+            rows([&](const ReportRow& row) {
+                report_detail_row(row, line);
+                sheet.row(line);
+                return true;
+            });
+            // The summary rows stay outside the filter.
+            sheet.filter_written_rows();
+            for (const ExportRow& row : summary) sheet.row(row);
+        },
+        [&](xlsx::Workbook& book) {
+            if (!aging) return;
+            SheetWriter sheet(book, AGING_SHEET);
+            write_rows(sheet, aging_table, AGING_TAIL_ROWS);
         });
-        // The summary rows stay outside the filter.
-        sheet.filter_written_rows();
-        for (const ExportRow& row : summary) sheet.row(row);
-    });
 }
 
 }  // namespace zembra::reports

@@ -48,6 +48,16 @@ QPushButton#nav {
 }
 QPushButton#nav:hover { background: #f3f6fb; }
 QPushButton#nav:checked { background: #eaf2fd; color: #245fa8; font-weight: 700; }
+QPushButton#agingGroup { padding: 6px 12px; font-weight: 550; text-align: left; }
+QPushButton#agingGroup[late="true"] { color: #be504a; }
+QPushButton#agingGroup:checked {
+    background: #eaf2fd; color: #245fa8; border: 1px solid #2868bc; font-weight: 700;
+}
+QLabel#customer_aging { color: #607186; font-weight: 550; }
+QLabel#agingUndated {
+    background: #eef1f5; border: 1px solid #dbe3ec; border-radius: 7px; padding: 6px 12px;
+    color: #607186; font-weight: 550;
+}
 
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QDateEdit, QDateTimeEdit, QSpinBox,
 QDoubleSpinBox {

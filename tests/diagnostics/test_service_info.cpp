@@ -110,6 +110,33 @@ class ServiceInfoTest : public QObject {
                     .isEmpty());
     }
 
+    // Customers whose open amounts do not account for their balance are listed for
+    // administrators by id only, after the storage lines; other users see the report as ever.
+    void balance_check_mismatches_are_shown_to_administrators_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("administrator") << "admin" << true;
+        QTest::newRow("user") << "user" << false;
+    }
+    void balance_check_mismatches_are_shown_to_administrators() {
+        QFETCH(QString, role);
+        QFETCH(bool, shown);
+        Places places;
+        SignedIn data(role);
+        ledger::AgingResult found;
+        found.mismatches = {{42, 150000, 0, 120000}, {57, 0, 2500, 0}};
+        data.service->record_aging(found);
+        MainWindow window(*data.service);
+        show_service_tab(window);
+        const QStringList lines = lines_of(window);
+        const QStringList expected = {"", "Bakiye öz denetimi uyuşmazlığı: 2 cari",
+                                      "  - Cari no: 42", "  - Cari no: 57"};
+        QCOMPARE(lines.mid(lines.size() - 4) == expected, shown);
+        QCOMPARE(lines.contains("Bakiye öz denetimi uyuşmazlığı: 2 cari"), shown);
+        for (const char* figure : {"1500", "1.500", "2500", "25,00"})
+            QVERIFY2(!view_of(window)->toPlainText().contains(QString::fromUtf8(figure)), figure);
+    }
+
     void rescan_shows_what_changed() {
         Places places;
         SignedIn data;

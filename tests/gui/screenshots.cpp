@@ -9,9 +9,11 @@
 #include "tests/gui/gui_fixture.h"
 #include "ui/dialogs/audit_dialog.h"
 #include "ui/dialogs/company_dialog.h"
+#include "ui/dialogs/customer_detail.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/reminder_dialog.h"
 #include "ui/dialogs/user_dialog.h"
+#include "ui/main_window/aging_strip.h"
 #include "ui/main_window/main_window.h"
 
 #include <QApplication>
@@ -137,6 +139,16 @@ int main(int argc, char** argv) {
         filled.findChild<QComboBox*>(QStringLiteral("collection_filter"))
             ->setCurrentText(QStringLiteral("Tüm planlanan"));
         saved &= save(filled, folder, QStringLiteral("collections_filled"));
+        // The same list narrowed to one lateness group by a click on the strip.
+        auto* strip = filled.findChild<AgingStrip*>();
+        saved &= strip != nullptr;
+        if (strip) {
+            QTest::mouseClick(strip->group_button(ledger::AgeGroup::Late1To30), Qt::LeftButton);
+            saved &= save(filled, folder, QStringLiteral("collections_aging_group"));
+        }
+        const qint64 late_payer = yildiz;
+        CustomerDetail card(&filled, s, late_payer);
+        saved &= save(card, folder, QStringLiteral("customer_card_aging"));
     }
     // The reminders page with a line of each status, the reminder form and the due notice, at a
     // fixed moment so that the pictures do not change from run to run.

@@ -187,6 +187,62 @@ private slots:
         check_print_setup(sheet);
     }
 
+    // The general report's workbook with the aging sheet after its own: one row per customer
+    // with open amounts, by code, and a totals row outside the filter.
+    void a_report_workbook_with_its_aging_sheet() {
+        const qint64 third = f->customer("Üçüncü Ltd");
+        f->service->save_movement(f->sahin, DEBIT, 12000, "2024-03-05T10:00:00", QString(),
+                                  QStringLiteral("2024-03-10"));
+        f->service->save_movement(third, DEBIT, 4550, "2024-03-05T10:00:00", QString(),
+                                  QStringLiteral("2024-04-01"));
+        const QString path = f->path("Genel_Rapor_Yas.xlsx");
+        const CompanyReport report = f->march_report();
+        const AgingSheet aging{QStringLiteral("2024-03-15"), f->service->aging_lines()};
+        export_excel(report, f->service->report_rows(report), f->settings, path, &aging);
+        const QJsonArray sheets = run_reader(READ_WORKBOOK, path)["sheets"].toArray();
+        QCOMPARE(sheets.size(), 2);
+        QCOMPARE(sheets[0].toObject()["name"].toString(), QStringLiteral("Genel Rapor"));
+        QCOMPARE(rows(sheets[0].toObject()).size(), 17);
+        const QJsonObject sheet = sheets[1].toObject();
+        QCOMPARE(sheet["name"].toString(), QStringLiteral("Yaşlandırma"));
+        QCOMPARE(rows(sheet).size(), 5 + 2 + 1);
+        QCOMPARE(value(sheet, 0, 0).toString(), QStringLiteral("'=1+1 Ticaret"));
+        QCOMPARE(datetime(sheet, 1, 1), QStringLiteral("2024-03-15T00:00:00"));
+        check_heading_row(sheet, 9);
+        QStringList headings;
+        for (int column = 0; column < 9; ++column) headings << value(sheet, 4, column).toString();
+        QCOMPARE(headings, (QStringList{"Cari kodu", "Cari", "Vadesi gelmemiş", "1–30 gün",
+                                        "31–60 gün", "61–90 gün", "90+ gün", "Vadesiz", "Toplam"}));
+        // ŞAHİN: the payments cover the oldest debts, so the newest, dated one is open in full
+        // and five days late; what is left of the older ones has no due date.
+        QCOMPARE(value(sheet, 5, 0).toString(), QStringLiteral("'@M/001"));
+        QCOMPARE(value(sheet, 5, 1).toString(), QStringLiteral("ŞAHİN =Gıda"));
+        const QList<double> sahin = {0, 120, 0, 0, 0, 10000.25, 10120.25};
+        for (int i = 0; i < sahin.size(); ++i) QCOMPARE(number(sheet, 5, 2 + i), sahin[i]);
+        QCOMPARE(value(sheet, 6, 1).toString(), QStringLiteral("Üçüncü Ltd"));
+        QCOMPARE(number(sheet, 6, 2), 45.5);
+        QCOMPARE(number(sheet, 6, 8), 45.5);
+        QCOMPARE(value(sheet, 7, 1).toString(), QStringLiteral("Toplam"));
+        const QList<double> total = {45.5, 120, 0, 0, 0, 10000.25, 10165.75};
+        for (int i = 0; i < total.size(); ++i) QCOMPARE(number(sheet, 7, 2 + i), total[i]);
+        for (int row = 5; row < 8; ++row)
+            for (int column = 2; column < 9; ++column) check_money(sheet, row, column);
+        QCOMPARE(sheet["freeze"].toString(), QStringLiteral("C6"));
+        QCOMPARE(sheet["filter"].toString(), QStringLiteral("A5:I7"));
+        check_print_setup(sheet);
+    }
+
+    void an_aging_sheet_without_open_amounts() {
+        const QString path = f->path("Bos_Yas.xlsx");
+        const CompanyReport report = f->march_report();
+        const AgingSheet aging{QStringLiteral("2024-03-15"), {}};
+        export_excel(report, f->service->report_rows(report), f->settings, path, &aging);
+        const QJsonObject sheet = run_reader(READ_WORKBOOK, path)["sheets"].toArray()[1].toObject();
+        QCOMPARE(rows(sheet).size(), 6);
+        QCOMPARE(value(sheet, 5, 1).toString(), QStringLiteral("Toplam"));
+        QCOMPARE(number(sheet, 5, 8), 0.0);
+    }
+
     void a_filtered_report() {
         const QJsonObject sheet = first_sheet(report_workbook("Odeme.xlsx", PAID_OUT));
         QCOMPARE(rows(sheet).size(), 5 + 1 + 5);

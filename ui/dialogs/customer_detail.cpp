@@ -85,6 +85,10 @@ CustomerDetail::CustomerDetail(QWidget* parent, Service& service, qint64 custome
     layout->addWidget(summary_);
     layout->addWidget(build_actions());
     layout->addWidget(build_summary());
+    aging_ = label(QString(), QStringLiteral("subheading"));
+    aging_->setObjectName(QStringLiteral("customer_aging"));
+    aging_->setWordWrap(false);
+    layout->addWidget(aging_);
     layout->addWidget(build_filter_bar());
     table_ = keyed_table(COLUMNS);
     table_->setObjectName(QStringLiteral("movement_table"));
@@ -188,6 +192,20 @@ void CustomerDetail::refresh() {
         value->setText(text);
         value->setToolTip(text);
     }
+    refresh_aging();
+}
+
+void CustomerDetail::refresh_aging() {
+    const ledger::Aging groups = s_.customer_aging(customer_id_);
+    if (groups.total() == 0) {
+        aging_->setText(QStringLiteral("Yaşlandırma: açık borç yok"));
+        return;
+    }
+    QStringList parts;
+    for (size_t i = 0; i < groups.open.size(); ++i)
+        parts << ledger::AGE_GROUP_CAPTIONS[i] + QStringLiteral(": ") +
+                     money(groups.open[i], currency_);
+    aging_->setText(QStringLiteral("Yaşlandırma  ·  ") + parts.join(QStringLiteral("  ·  ")));
 }
 
 void CustomerDetail::refresh_heading(const Record& customer) {

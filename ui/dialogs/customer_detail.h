@@ -37,12 +37,15 @@ class CustomerDetail : public QDialog {
     void delete_movement();
     void refresh_heading(const Record& customer);
     void refresh_movements();
+    void refresh_aging();
 
     Service& s_;
     qint64 customer_id_;
     QString currency_;
     QLabel* title_ = nullptr;
     QLabel* summary_ = nullptr;
+    // The customer's open amounts by lateness, one line under the summary cards.
+    QLabel* aging_ = nullptr;
     // The five totals: one per kind and "balance".
     std::map<QString, SummaryMoneyLabel*> totals_;
     QComboBox* filter_ = nullptr;

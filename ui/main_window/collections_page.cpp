@@ -12,6 +12,7 @@
 #include "ui/dialogs/date_prompt.h"
 #include "ui/dialogs/movement_dialog.h"
 #include "ui/keyed_table.h"
+#include "ui/main_window/aging_strip.h"
 #include "ui/main_window/main_window.h"
 #include "ui/modal.h"
 #include "ui/widgets.h"
@@ -88,20 +89,24 @@ QString history_text(const Records& notes) {
 // The items the chosen filter shows, made into list rows. Needs no widget, so the tick builds
 // it on its worker thread and the window's thread only puts it in place.
 struct CollectionRows {
+    ledger::AgingResult aging;
     std::unordered_map<qint64, Record> items;
     QList<TableRow> rows;
     std::map<int, QColor> colours;
     qint64 sum = 0;
 };
 
-CollectionRows collection_rows(Records items, const QString& filter, const QDate& today,
+CollectionRows collection_rows(ledger::CollectionList list, const QString& filter,
+                               std::optional<ledger::AgeGroup> group, const QDate& today,
                                const QString& currency) {
     CollectionRows shown;
-    for (Record& item : items) {
+    shown.aging = std::move(list.aging);
+    for (Record& item : list.items) {
         if (!kept(filter, item, today)) continue;
         const qint64 id = item.integer(QStringLiteral("id"));
         const qint64 remaining = item.integer(QStringLiteral("remaining"));
         const qint64 late = item.integer(QStringLiteral("late_days"));
+        if (!in_age_group(id, late, group)) continue;
         shown.sum += remaining;
         if (late > 0) shown.colours[static_cast<int>(shown.rows.size())] = LATE;
         shown.rows.append(
@@ -117,6 +122,8 @@ CollectionRows collection_rows(Records items, const QString& filter, const QDate
 }
 
 void show_collections(const MainWindow& window, CollectionsPage& p, CollectionRows shown) {
+    p.aging->show_totals(shown.aging.total,
+                         [&window](qint64 amount) { return window.fmt(amount); });
     p.collection_records = std::move(shown.items);
     fill_table(p.list, shown.rows, {1, 3}, shown.colours);
     p.total->setText(
@@ -141,6 +148,9 @@ QWidget* MainWindow::build_collections() {
     p.total = label(QString(), QStringLiteral("section"));
     bar->addWidget(p.total);
     layout->addLayout(bar);
+
+    p.aging = new AgingStrip;
+    layout->addWidget(p.aging);
 
     // "Tüm planlanan" can be tens of thousands of items: a model/view list fills them at once.
     p.list = keyed_table({QStringLiteral("Cari"), QStringLiteral("Kalan tutar"),
@@ -178,6 +188,19 @@ QWidget* MainWindow::build_collections() {
     // Connected last: choosing a filter refreshes, building the combo must not.
     connect(p.filter, &QComboBox::currentIndexChanged, this,
             [this] { guarded(this, [this] { refresh_collections(); }); });
+    // A group shows its open items whatever their date, unless the closed follow-ups are asked.
+    connect(p.aging, &AgingStrip::choice_changed, this, [this] {
+        guarded(this, [this] {
+            CollectionsPage& page = *collections_;
+            const QString all = FILTERS[FILTERS.indexOf(QStringLiteral("Tüm planlanan"))];
+            const QString current = page.filter->currentText();
+            if (page.aging->chosen() && current != all && current != CLOSED_FILTER) {
+                const QSignalBlocker quiet(page.filter);
+                page.filter->setCurrentText(all);
+            }
+            refresh_collections();
+        });
+    });
     return widget;
 }
 
@@ -188,8 +211,8 @@ void MainWindow::refresh_collections() {
     const DataStamp before = Freshness::stamp(s);
     const QDate today = clock::now().date();
     show_collections(*this, p,
-                     collection_rows(s.collections(true, true), p.filter->currentText(), today,
-                                     currency));
+                     collection_rows(s.collection_list(), p.filter->currentText(),
+                                     p.aging->chosen(), today, currency));
     // Delays and the date filters move at midnight even when the data does not.
     p.freshness.mark(s, before, QDateTime(today.addDays(1), QTime(0, 0)));
 }
@@ -206,15 +229,16 @@ void MainWindow::refresh_collections_in_background() {
     const DataStamp before = Freshness::stamp(s);
     const QDate today = clock::now().date();
     p.worker = std::jthread([this, path = s.db().path(), company, today, before, generation,
-                             filter = p.filter->currentText(), currency = currency] {
+                             filter = p.filter->currentText(), group = p.aging->chosen(),
+                             currency = currency] {
         auto items = std::make_shared<std::optional<CollectionRows>>();
         auto failure = std::make_shared<QString>();
         try {
             const SqliteHandle handle = open_sqlite(path, SQLITE_OPEN_READONLY);
             Connection connection(handle.get());
-            *items = collection_rows(
-                ledger::collection_items(connection, *company, today, true, true), filter, today,
-                currency);
+            *items =
+                collection_rows(ledger::collection_list(connection, *company, today, true, true),
+                                filter, group, today, currency);
         } catch (const std::exception& error) {
             *failure = failure_message(error);
         }
@@ -228,6 +252,8 @@ void MainWindow::refresh_collections_in_background() {
                     log::warning(QStringLiteral("Collections refresh failed: ") + *failure);
                     return;
                 }
+                // The check is kept whichever refresh is shown.
+                s.record_aging((*items)->aging);
                 if (generation != page.generation || company != s.company_id()) return;
                 show_collections(*this, page, std::move(**items));
                 page.freshness.mark(s, before, QDateTime(today.addDays(1), QTime(0, 0)));

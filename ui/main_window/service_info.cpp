@@ -16,9 +16,14 @@
 
 namespace zembra {
 
+// Administrators also see the customers whose open amounts do not account for their balance:
+// ids only, so the report still holds no name or figure.
 QStringList MainWindow::_diagnostics_lines() {
-    return diagnostics::service_lines(diagnostics::gather_service_facts(
+    QStringList lines = diagnostics::service_lines(diagnostics::gather_service_facts(
         QFileInfo(s.db().path()).absoluteFilePath(), [this] { return backups.folder(); }));
+    if (s.user() && s.user()->text(QStringLiteral("role")) == u"admin")
+        lines << ledger::aging_check_lines(s.aging_check().mismatches());
+    return lines;
 }
 
 void MainWindow::refresh_diagnostics() {

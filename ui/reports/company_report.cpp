@@ -208,10 +208,13 @@ void CompanyReportDialog::export_file(const QString& extension) {
         }
     } else {
         with_progress(this, QStringLiteral("Rapor kaydediliyor…"), [&] {
-            if (extension == u"xlsx")
-                reports::export_excel(report, rows, settings, path);
-            else
+            if (extension == u"xlsx") {
+                const reports::AgingSheet aging{clock::now().date().toString(Qt::ISODate),
+                                                s_.aging_lines()};
+                reports::export_excel(report, rows, settings, path, &aging);
+            } else {
                 reports::export_csv(report, rows, settings, path);
+            }
         });
     }
     reports::confirm_saved(this, QStringLiteral("Rapor kaydedildi:"), path);
