@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -24,11 +23,6 @@ using namespace zembra;
 using namespace zembra::bench;
 
 namespace {
-
-void ratio(const char* what, double ms, const char* bare_what, double bare_ms) {
-    std::printf("%-40s %9.2f ms   %-26s %9.2f ms   (%.2fx)\n", what, ms, bare_what, bare_ms,
-                ms / bare_ms);
-}
 
 // The cards of company 1 as plain SQL gives them, in title order, without any matching.
 double bare_card_read(Connection& c, int runs) {
@@ -52,13 +46,10 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const BenchOptions bench = bench_options(application.arguments());
     const int runs = bench.runs;
-    QTemporaryDir work;
-    const QString copy = working_copy(bench.data.path, work.path());
-    if (copy.isEmpty()) return 1;
-    Database db(copy);
-    Connection& c = db.connection();
-    Service service(db);
-    service._sign_in(1);
+    Workbench bench_copy(bench);
+    if (!bench_copy.ready()) return 1;
+    Connection& c = bench_copy.db->connection();
+    Service& service = *bench_copy.service;
     std::printf("%s: %lld customers, %lld movements\n", qPrintable(bench.data.path),
                 c.scalar("SELECT COUNT(*) FROM customers").toLongLong(),
                 c.scalar("SELECT COUNT(*) FROM movements").toLongLong());

@@ -25,7 +25,7 @@ inline double best_ms(int runs, const std::function<void()>& work) {
 
 // One timing beside the bare call or query beneath it.
 inline void ratio(const char* what, double ms, const char* bare_what, double bare_ms) {
-    std::printf("%-40s %9.1f ms   %-28s %9.1f ms   (%.2fx)\n", what, ms, bare_what, bare_ms,
+    std::printf("%-40s %9.2f ms   %-28s %9.2f ms   (%.2fx)\n", what, ms, bare_what, bare_ms,
                 ms / bare_ms);
 }
 
