@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/service.h"
 #include "reports/reports.h"
+#include "ui/main_window/report_charts.h"
 #include "ui/reports/company_report.h"
 #include "ui/reports/statement_dialog.h"
 
@@ -99,6 +100,25 @@ int main(int argc, char** argv) {
                                      QStringLiteral("Tahsilat"));
           }));
     dialog.reset();
+
+    // The reports page's charts: "Bu yıl" by month and today's aging, beside their two calls.
+    ReportCharts charts(service, QStringLiteral("TL"));
+    charts.resize(1000, 420);
+    charts.show();
+    ratio("reports page charts (Bu yıl, aging)", best_ms(runs, [&] {
+              charts.refresh();
+              charts.repaint();
+          }),
+          "monthly_volume + aging", best_ms(runs, [&] {
+              service.monthly_volume(QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31"));
+              service.aging();
+          }));
+    ratio("  monthly_volume (2024)", best_ms(runs, [&] {
+              service.monthly_volume(QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31"));
+          }),
+          "company_report (2024)", best_ms(runs, [&] {
+              service.company_report(QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31"));
+          }));
 
     const qint64 busy = add_busy_customer(db, BUSY_MOVEMENTS, QStringLiteral("Mal satışı"));
     // Opened on the month, then fetched for the customer's whole history.

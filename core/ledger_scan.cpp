@@ -79,6 +79,28 @@ Entry read_entry(sqlite3_stmt* row) {
     return entry;
 }
 
+// The same entry from a movement the service has already read.
+Entry record_entry(const Record& movement, const std::array<size_t, 6>& at) {
+    const std::vector<QVariant>& v = movement.values();
+    const QByteArray occurred = v[at[2]].toString().toUtf8();
+    const QByteArray kind = v[at[3]].toString().toUtf8();
+    const QByteArray due = v[at[5]].isNull() ? QByteArray() : v[at[5]].toString().toUtf8();
+    const auto bytes = [](const QByteArray& text) {
+        return reinterpret_cast<const unsigned char*>(text.constData());
+    };
+    Entry entry{};
+    entry.id = v[at[0]].toLongLong();
+    entry.customer_id = v[at[1]].toLongLong();
+    std::memcpy(entry.occurred.data(), occurred.constData(),
+                std::min<size_t>(static_cast<size_t>(occurred.size()), entry.occurred.size()));
+    entry.kind = kind_of(bytes(kind), static_cast<int>(kind.size()));
+    entry.amount = v[at[4]].toLongLong();
+    entry.dated = !due.isEmpty();
+    if (entry.dated && entry.kind == Kind::Debit)
+        entry.due_day = julian_day(bytes(due), static_cast<int>(due.size()));
+    return entry;
+}
+
 QString time_text(const TimeKey& key) {
     return QString::fromUtf8(key.data(), static_cast<qsizetype>(strnlen(key.data(), key.size())));
 }
@@ -196,6 +218,19 @@ Scan scan_customer(Connection& connection, qint64 customer_id) {
                                                  "ORDER BY occurred_at, id"),
                         {customer_id},
                         [&](sqlite3_stmt* row) { entries.push_back(read_entry(row)); });
+    return settle(entries);
+}
+
+Scan scan_movements(const Records& movements) {
+    std::vector<Entry> entries;
+    if (movements.empty()) return settle(entries);
+    std::array<size_t, 6> at{};
+    const char* names[] = {"id", "customer_id", "occurred_at", "kind", "amount", "due_date"};
+    for (size_t i = 0; i < at.size(); ++i)
+        at[i] = static_cast<size_t>(movements.front().columns().indexOf(QLatin1String(names[i])));
+    entries.reserve(movements.size());
+    for (const Record& movement : movements) entries.push_back(record_entry(movement, at));
+    std::stable_sort(entries.begin(), entries.end(), Before());
     return settle(entries);
 }
 

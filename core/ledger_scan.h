@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database.h"
+#include "core/record.h"
 
 #include <QString>
 
@@ -59,5 +60,8 @@ Scan scan_company(Connection& connection, qint64 company_id,
                   const DatedDebitVisitor& visit = nullptr);
 // One customer; the set-off is per customer, so its results equal the company scan's.
 Scan scan_customer(Connection& connection, qint64 customer_id);
+// The same scan of movements already read (with the table's columns, of one customer or
+// several), so that a reader of the movements needs no second pass over the table.
+Scan scan_movements(const Records& movements);
 
 }  // namespace zembra::ledger

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/aging.h"
+#include "core/chart_figures.h"
 #include "core/data_stamp.h"
 #include "core/database.h"
 #include "core/json.h"
@@ -192,6 +193,9 @@ public:
     // The open amounts by lateness of every customer of the active company, and of one.
     ledger::AgingResult aging();
     ledger::Aging customer_aging(qint64 customer_id);
+    // The same from the customer's movements as `movements` gave them, without reading the
+    // movements again.
+    ledger::Aging customer_aging(qint64 customer_id, const Records& movements);
     // The customers of the active company with open amounts, by code.
     std::vector<AgingLine> aging_lines();
     // Every computation above checks its customers; a computation made elsewhere (on another
@@ -249,6 +253,9 @@ public:
     void each_report_row(const CompanyReport& report, const RowVisitor& visit);
     // The same rows as a source that reads them again on every call.
     RowSource report_rows(const CompanyReport& report);
+    // Sales on account and collections of the active company per month of the period, the
+    // months without either left out; the same movements as `company_report` over those days.
+    std::vector<MonthVolume> monthly_volume(const QString& start, const QString& end);
     void seed_demo();
     void clear_demo();
 
@@ -305,6 +312,7 @@ private:
     std::optional<qint64> resolve_active_company();
     QString image_file(const QString& key, const QString& encoded);
     QString data_folder() const;
+    ledger::Aging customer_aging_of(qint64 customer_id, const ledger::Scan& scan);
 
     Database& db_;
     std::optional<Record> user_;

@@ -161,7 +161,16 @@ ledger::Aging Service::customer_aging(qint64 customer_id) {
                   {customer_id, *company_id_})
              .isNull();
     if (!ours) return {};
-    const ledger::Scan scan = ledger::scan_customer(c, customer_id);
+    return customer_aging_of(customer_id, ledger::scan_customer(c, customer_id));
+}
+
+ledger::Aging Service::customer_aging(qint64 customer_id, const Records& movements) {
+    if (!company_id_ || movements.empty()) return {};
+    return customer_aging_of(customer_id, ledger::scan_movements(movements));
+}
+
+ledger::Aging Service::customer_aging_of(qint64 customer_id, const ledger::Scan& scan) {
+    Connection& c = db_.connection();
     const ledger::AgingResult result =
         ledger::age(scan, ledger::postponements(c, scan), clock::now().date());
     aging_check_.take(result);

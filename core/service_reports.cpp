@@ -50,6 +50,12 @@ QString column_text(sqlite3_stmt* s, int column) {
                              sqlite3_column_bytes(s, column));
 }
 
+// Sales on account and collections per month of the period; the month is the stored date's
+// first seven characters.
+const QString MONTHLY_SQL = QStringLiteral("SELECT substr(m.occurred_at, 1, 7), m.kind, "
+                                           "SUM(m.amount) ") +
+                            PERIOD_SQL + QStringLiteral("AND m.kind IN (?, ?) GROUP BY 1, 2 ORDER BY 1");
+
 // Total and number of movements per kind: the summary and the count of the detail rows in one
 // pass, whatever the filter.
 const QString REPORT_TOTALS_SQL = QStringLiteral("SELECT m.kind, SUM(m.amount), COUNT(*) ") +
@@ -184,6 +190,25 @@ CompanyReport Service::company_report(const QString& start, const QString& end,
                       {QStringLiteral("Toplam ödeme"), t[KINDS[3]]},
                       {QStringLiteral("Net dönem farkı"), report.net}};
     return report;
+}
+
+std::vector<MonthVolume> Service::monthly_volume(const QString& start, const QString& end) {
+    require_user();
+    const auto [from, until] = date_bounds(start, end);
+    std::vector<MonthVolume> months;
+    if (!company_id_) return months;
+    const QString& sales = KINDS[0];
+    const QString& collections = KINDS[2];
+    db_.connection().each_row(
+        MONTHLY_SQL, {*company_id_, from, until, sales, collections}, [&](sqlite3_stmt* s) {
+            const QDate month =
+                QDate::fromString(column_text(s, 0) + QStringLiteral("-01"), Qt::ISODate);
+            if (!month.isValid()) return;
+            if (months.empty() || months.back().month != month) months.push_back({month});
+            (column_text(s, 1) == sales ? months.back().sales : months.back().collections) +=
+                sqlite3_column_int64(s, 2);
+        });
+    return months;
 }
 
 void Service::each_report_row(const CompanyReport& report, const RowVisitor& visit) {

@@ -347,6 +347,8 @@ class TestAging : public QObject {
             const Aging groups = ledger::aging_of(result, customer);
             QCOMPARE(groups.open, e.open);
             QCOMPARE(f->service->customer_aging(customer), groups);
+            QCOMPARE(f->service->customer_aging(customer, f->service->movements(customer)),
+                     groups);
             QCOMPARE(groups.total() - e.unset_credit, f->service->balance(customer));
             QCOMPARE(e.balance, f->service->balance(customer));
             total += groups;

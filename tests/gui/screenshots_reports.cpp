@@ -3,12 +3,16 @@
 #include "core/accounts_fixture.h"
 #include "core/clock.h"
 #include "core/service.h"
+#include "ui/dialogs/customer_detail.h"
+#include "ui/main_window/main_window.h"
 #include "ui/reports/company_report.h"
 #include "ui/reports/statement_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -47,6 +51,63 @@ void add_ledger(Service& s) {
                      {"phone", QStringLiteral("0332 222 33 44")}});
 }
 
+// A year of a shop's sales on account and collections, with debts in every group of lateness.
+qint64 add_year(Service& s) {
+    const auto customer = [&](const QString& title) { return s.save_customer({{"title", title}}); };
+    const qint64 yildiz = customer(QStringLiteral("Yıldız Yapı Market"));
+    const qint64 akin = customer(QStringLiteral("Akın Tekstil Ltd. Şti."));
+    const qint64 ozkan = customer(QStringLiteral("Özkan Gıda"));
+    for (int month = 0; month < 15; ++month) {
+        const QDate day = QDate(2023, 1, 2).addMonths(month);
+        const auto at = [&](int days, int hour) {
+            return day.addDays(days).toString(Qt::ISODate) + QStringLiteral("T%1:00:00").arg(hour, 2, 10, QChar(u'0'));
+        };
+        const auto due = [&](int days) { return day.addDays(days).toString(Qt::ISODate); };
+        s.save_movement(yildiz, QStringLiteral("Borçlandır"), 1800000 + month * 95000, at(0, 10),
+                        QStringLiteral("Malzeme"), due(45), std::nullopt, true);
+        s.save_movement(akin, QStringLiteral("Borçlandır"), 640000 + (month % 4) * 120000,
+                        at(8, 11), QStringLiteral("Kumaş"), due(30), std::nullopt, true);
+        s.save_movement(yildiz, QStringLiteral("Tahsilat"), 1500000 + (month % 3) * 250000,
+                        at(12, 15), QStringLiteral("Havale"), std::nullopt, std::nullopt, true);
+        if (month % 2 == 0 && month < 14)
+            s.save_movement(akin, QStringLiteral("Tahsilat"), 520000, at(20, 16),
+                            QStringLiteral("Nakit"), std::nullopt, std::nullopt, true);
+        if (month % 5 == 1)
+            s.save_movement(ozkan, QStringLiteral("Borçlandır"), 230000, at(3, 9),
+                            QStringLiteral("Erzak"), std::nullopt, std::nullopt, true);
+    }
+    return yildiz;
+}
+
+// At the caller's fixed day.
+bool save_chart_screenshots(const QDir& folder) {
+    using namespace accounts_test;
+    Workspace shop;
+    shop.service->_sign_in(add_user(*shop.db, {QStringLiteral("admin")}));
+    const qint64 yildiz = add_year(*shop.service);
+    bool saved = true;
+    MainWindow window(*shop.service);
+    window.navigate(4);
+    saved &= save(window, folder, QStringLiteral("reports_page"));
+    window.show();
+    auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("reports_scroll"));
+    saved &= scroll != nullptr;
+    if (scroll) {
+        QApplication::processEvents();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        saved &= save(window, folder, QStringLiteral("reports_charts"));
+        window.findChild<QComboBox*>(QStringLiteral("chart_period"))
+            ->setCurrentText(QStringLiteral("Son 12 ay"));
+        window.show();
+        QApplication::processEvents();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        saved &= save(window, folder, QStringLiteral("reports_charts_12_months"));
+    }
+    CustomerDetail card(&window, *shop.service, yildiz);
+    saved &= save(card, folder, QStringLiteral("customer_card_chart"));
+    return saved;
+}
+
 }  // namespace
 
 bool save_report_screenshots(const QDir& folder) {
@@ -72,5 +133,6 @@ bool save_report_screenshots(const QDir& folder) {
     report.findChild<QComboBox*>(QStringLiteral("report_kind"))
         ->setCurrentText(QStringLiteral("Tahsilat"));
     saved &= save(report, folder, QStringLiteral("company_report_collections"));
+    saved &= save_chart_screenshots(folder);
     return saved;
 }

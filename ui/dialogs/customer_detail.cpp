@@ -1,7 +1,9 @@
 #include "ui/dialogs/customer_detail.h"
 
+#include "core/chart_figures.h"
 #include "core/money.h"
 #include "core/service.h"
+#include "ui/charts/charts.h"
 #include "ui/dialogs/customer_dialog.h"
 #include "ui/dialogs/movement_dialog.h"
 #include "ui/dialogs/reminder_dialog.h"
@@ -89,6 +91,9 @@ CustomerDetail::CustomerDetail(QWidget* parent, Service& service, qint64 custome
     aging_->setObjectName(QStringLiteral("customer_aging"));
     aging_->setWordWrap(false);
     layout->addWidget(aging_);
+    balance_chart_ = new BalanceChart(currency_);
+    balance_chart_->setFixedHeight(130);
+    layout->addWidget(balance_chart_);
     layout->addWidget(build_filter_bar());
     table_ = keyed_table(COLUMNS);
     table_->setObjectName(QStringLiteral("movement_table"));
@@ -196,7 +201,7 @@ void CustomerDetail::refresh() {
 }
 
 void CustomerDetail::refresh_aging() {
-    const ledger::Aging groups = s_.customer_aging(customer_id_);
+    const ledger::Aging groups = s_.customer_aging(customer_id_, movements_);
     if (groups.total() == 0) {
         aging_->setText(QStringLiteral("Yaşlandırma: açık borç yok"));
         return;
@@ -247,6 +252,8 @@ void CustomerDetail::refresh_movements() {
                       v[at->user].toString(), SortValue{{}, v[at->created].toString()}}});
     }
     fill_table(table_, rows, AMOUNT_COLUMNS);
+    balance_chart_->show_points(balance_history(movements_));
+    balance_chart_->setVisible(!movements_.empty());
 }
 
 void CustomerDetail::add_movement(const QString& kind) {

@@ -12,6 +12,7 @@ class QTableView;
 
 namespace zembra {
 
+class BalanceChart;
 class Service;
 class SummaryMoneyLabel;
 
@@ -46,6 +47,8 @@ class CustomerDetail : public QDialog {
     QLabel* summary_ = nullptr;
     // The customer's open amounts by lateness, one line under the summary cards.
     QLabel* aging_ = nullptr;
+    // The balance at the end of each day with movements, hidden while there are none.
+    BalanceChart* balance_chart_ = nullptr;
     // The five totals: one per kind and "balance".
     std::map<QString, SummaryMoneyLabel*> totals_;
     QComboBox* filter_ = nullptr;

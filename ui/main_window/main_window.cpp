@@ -121,6 +121,9 @@ void MainWindow::refresh() {
         case 3:
             refresh_reminders();
             break;
+        case 4:
+            refresh_reports();
+            break;
         case 5:
             refresh_backup();
             break;

@@ -29,6 +29,7 @@ class QVBoxLayout;
 namespace zembra {
 
 class Service;
+class ReportCharts;
 struct OverviewPage;
 struct CustomersPage;
 struct CollectionsPage;
@@ -185,6 +186,7 @@ class MainWindow : public QMainWindow {
     void refresh_customers();
     void refresh_collections();
     void refresh_reminders();
+    void refresh_reports();
     void refresh_backup();
     void refresh_users();
     void refresh_companies();
@@ -229,6 +231,9 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<CollectionsPage> collections_;
 
     std::unique_ptr<RemindersPage> reminders_;
+
+    // Owned by the reports page.
+    ReportCharts* report_charts_ = nullptr;
 
     std::unique_ptr<BackupPage> backup_;
 

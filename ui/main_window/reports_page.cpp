@@ -2,10 +2,12 @@
 #include "ui/reports/company_report.h"
 #include "ui/reports/statement_dialog.h"
 #include "ui/main_window/main_window.h"
+#include "ui/main_window/report_charts.h"
 #include "ui/modal.h"
 #include "ui/widgets.h"
 
 #include <QFrame>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zembra {
@@ -15,6 +17,29 @@ QLabel* subheading(const QStringList& lines) {
     auto* text = label(lines.join(u'\n'), QStringLiteral("subheading"));
     text->setWordWrap(true);
     return text;
+}
+
+QFrame* card_with(QWidget* content) {
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("card"));
+    auto* inner = new QVBoxLayout(card);
+    inner->setContentsMargins(28, 28, 28, 28);
+    inner->addWidget(content);
+    return card;
+}
+
+// The charts come below the reports; the page scrolls once they do not fit.
+QScrollArea* scrolling(QWidget* page) {
+    auto* area = new QScrollArea;
+    area->setObjectName(QStringLiteral("reports_scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setStyleSheet(QStringLiteral("QScrollArea#reports_scroll, "
+                                       "QScrollArea#reports_scroll > QWidget > QWidget "
+                                       "{ background: transparent; }"));
+    area->setWidget(page);
+    return area;
 }
 
 }  // namespace
@@ -70,8 +95,14 @@ QWidget* MainWindow::build_reports() {
          QStringLiteral("Devir bakiyesi, seçilen başlangıç tarihinden önceki tüm hareketleri "
                         "içerir.")}));
     layout->addWidget(card);
+    report_charts_ = new ReportCharts(s, currency);
+    layout->addWidget(card_with(report_charts_));
     layout->addStretch(1);
-    return widget;
+    return scrolling(widget);
+}
+
+void MainWindow::refresh_reports() {
+    report_charts_->refresh();
 }
 
 }  // namespace zembra

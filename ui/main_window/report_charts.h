@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDate>
+#include <QWidget>
+
+#include <utility>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+
+namespace zembra {
+
+class AgingChart;
+class Service;
+class VolumeChart;
+
+// The charts of the reports page: sales on account against collections over the chosen
+// period, and today's open amounts by lateness.
+class ReportCharts : public QWidget {
+    Q_OBJECT
+  public:
+    ReportCharts(Service& service, const QString& currency, QWidget* parent = nullptr);
+
+    // Reads the figures of the chosen period and of today again.
+    void refresh();
+
+    // The first and last day of a named period around `today`.
+    static std::pair<QDate, QDate> period(const QString& name, const QDate& today);
+
+  private:
+    QWidget* build_bar();
+    void choose_dates();
+
+    Service& s_;
+    QString currency_;
+    QComboBox* period_ = nullptr;
+    QDateEdit* start_ = nullptr;
+    QDateEdit* end_ = nullptr;
+    QLabel* totals_ = nullptr;
+    VolumeChart* volume_ = nullptr;
+    AgingChart* aging_ = nullptr;
+};
+
+}  // namespace zembra
