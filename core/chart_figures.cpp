@@ -76,15 +76,19 @@ std::vector<BalancePoint> balance_history(const Records& movements) {
     };
     const size_t occurred = at("occurred_at"), kind = at("kind"), amount = at("amount");
     qint64 running = 0;
+    QString day_text;
     for (const Record& movement : movements) {
         const std::vector<QVariant>& v = movement.values();
         const qint64 value = v[amount].toLongLong();
         running += POSITIVE.contains(v[kind].toString()) ? value : -value;
-        const QDate day = QDate::fromString(v[occurred].toString().left(10), Qt::ISODate);
-        if (!points.empty() && points.back().day == day)
+        // Movements come in time order: a day's text is read as a date only when it changes.
+        const QString moment = v[occurred].toString();
+        if (!points.empty() && QStringView(moment).left(10) == QStringView(day_text)) {
             points.back().balance = running;
-        else
-            points.push_back({day, running});
+            continue;
+        }
+        day_text = moment.left(10);
+        points.push_back({QDate::fromString(day_text, Qt::ISODate), running});
     }
     return points;
 }

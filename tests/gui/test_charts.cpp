@@ -162,7 +162,7 @@ class TestCharts : public QObject {
             QCOMPARE(points.size(), qsizetype(days.size()));
             auto day = days.begin();
             for (const QPointF& point : points) {
-                QCOMPARE(qint64(point.x()), day->startOfDay().toMSecsSinceEpoch());
+                QCOMPARE(QDateTime::fromMSecsSinceEpoch(qint64(point.x())).date(), *day);
                 const Statement statement =
                     shop->service->statement(shop->yildiz, "1900-01-01", iso(*day++));
                 QCOMPARE(point.y(), chart_value(statement.balance));

@@ -215,17 +215,16 @@ BalanceChart::BalanceChart(const QString& currency, QWidget* parent)
     line_->setName(QStringLiteral("Bakiye"));
     line_->setPen(QPen(PRIMARY, 2));
     connect(line_, &QLineSeries::hovered, this, [this](const QPointF& at, bool shown) {
-        const auto distance = [&](const BalancePoint& p) {
-            return std::abs(static_cast<double>(p.day.startOfDay().toMSecsSinceEpoch()) - at.x());
-        };
-        const auto near = std::min_element(points_.begin(), points_.end(),
-                                           [&](const BalancePoint& a, const BalancePoint& b) {
-                                               return distance(a) < distance(b);
-                                           });
-        if (near == points_.end()) return;
+        const QList<QPointF> plotted = line_->points();
+        const auto near = std::min_element(
+            plotted.begin(), plotted.end(), [&](const QPointF& a, const QPointF& b) {
+                return std::abs(a.x() - at.x()) < std::abs(b.x() - at.x());
+            });
+        if (near == plotted.end()) return;
+        const BalancePoint& point = points_[static_cast<size_t>(near - plotted.begin())];
         show_tip(this, shown,
-                 near->day.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" · Bakiye: ") +
-                     money(near->balance, currency_));
+                 point.day.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" · Bakiye: ") +
+                     money(point.balance, currency_));
     });
     days_ = new QDateTimeAxis;
     days_->setFormat(QStringLiteral("dd.MM.yy"));
@@ -241,9 +240,16 @@ void BalanceChart::show_points(const std::vector<BalancePoint>& points) {
     QList<QPointF> plotted;
     plotted.reserve(static_cast<qsizetype>(points.size()));
     double low = 0, high = 0;
+    // Each day's midnight counted in whole days from the first one: asking the time zone for
+    // every one of thousands of days would cost more than drawing them.
+    const qint64 first_day = points.empty() ? 0 : points.front().day.toJulianDay();
+    const double first_midnight =
+        points.empty() ? 0 : double(points.front().day.startOfDay().toMSecsSinceEpoch());
     for (const BalancePoint& point : points) {
         const double value = chart_value(point.balance);
-        plotted.append({static_cast<double>(point.day.startOfDay().toMSecsSinceEpoch()), value});
+        const double midnight =
+            first_midnight + double(point.day.toJulianDay() - first_day) * 86400000.0;
+        plotted.append({midnight, value});
         low = std::min(low, value);
         high = std::max(high, value);
     }
