@@ -154,18 +154,22 @@ class TestCharts : public QObject {
         card.show();
         auto* chart = card.findChild<BalanceChart*>();
         QVERIFY(chart && chart->isVisible());
+        // A step per day with movements: the day before's balance, then the day's own.
         const auto check = [&] {
             const QList<QPointF> points = chart->line()->points();
             std::set<QDate> days;
             for (const Record& m : shop->service->movements(shop->yildiz))
                 days.insert(QDate::fromString(m.text("occurred_at").left(10), Qt::ISODate));
-            QCOMPARE(points.size(), qsizetype(days.size()));
+            QCOMPARE(points.size(), qsizetype(2 * days.size() - 1));
             auto day = days.begin();
-            for (const QPointF& point : points) {
-                QCOMPARE(QDateTime::fromMSecsSinceEpoch(qint64(point.x())).date(), *day);
-                const Statement statement =
-                    shop->service->statement(shop->yildiz, "1900-01-01", iso(*day++));
-                QCOMPARE(point.y(), chart_value(statement.balance));
+            double before = 0;
+            for (qsizetype i = 0; i < points.size(); i += 2, ++day) {
+                const double balance = chart_value(
+                    shop->service->statement(shop->yildiz, "1900-01-01", iso(*day)).balance);
+                QCOMPARE(QDateTime::fromMSecsSinceEpoch(qint64(points[i].x())).date(), *day);
+                QCOMPARE(points[i].y(), balance);
+                if (i > 0) QCOMPARE(points[i - 1], QPointF(points[i].x(), before));
+                before = balance;
             }
             QCOMPARE(points.last().y(), chart_value(shop->service->balance(shop->yildiz)));
         };

@@ -221,7 +221,8 @@ BalanceChart::BalanceChart(const QString& currency, QWidget* parent)
                 return std::abs(a.x() - at.x()) < std::abs(b.x() - at.x());
             });
         if (near == plotted.end()) return;
-        const BalancePoint& point = points_[static_cast<size_t>(near - plotted.begin())];
+        // Points 2k-1 and 2k are the corner and the new balance of day k.
+        const BalancePoint& point = points_[static_cast<size_t>(near - plotted.begin() + 1) / 2];
         show_tip(this, shown,
                  point.day.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" · Bakiye: ") +
                      money(point.balance, currency_));
@@ -238,7 +239,7 @@ BalanceChart::BalanceChart(const QString& currency, QWidget* parent)
 void BalanceChart::show_points(const std::vector<BalancePoint>& points) {
     points_ = points;
     QList<QPointF> plotted;
-    plotted.reserve(static_cast<qsizetype>(points.size()));
+    plotted.reserve(2 * static_cast<qsizetype>(points.size()));
     double low = 0, high = 0;
     // Each day's midnight counted in whole days from the first one: asking the time zone for
     // every one of thousands of days would cost more than drawing them.
@@ -249,6 +250,8 @@ void BalanceChart::show_points(const std::vector<BalancePoint>& points) {
         const double value = chart_value(point.balance);
         const double midnight =
             first_midnight + double(point.day.toJulianDay() - first_day) * 86400000.0;
+        // The balance holds until the next day with movements: a step, not a slope.
+        if (!plotted.isEmpty()) plotted.append({midnight, plotted.last().y()});
         plotted.append({midnight, value});
         low = std::min(low, value);
         high = std::max(high, value);
