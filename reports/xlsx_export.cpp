@@ -211,12 +211,9 @@ void write_rows(SheetWriter& sheet, const std::vector<ExportRow>& rows, size_t t
 
 void export_excel(const Statement& statement, const Settings& settings, const QString& path) {
     const std::vector<ExportRow> rows = export_rows(statement, settings);
-    write_workbook(path, STATEMENT_SHEET, [&](SheetWriter& sheet) {
-        for (size_t i = 0; i + STATEMENT_TAIL_ROWS < rows.size(); ++i) sheet.row(rows[i]);
-        // The "Toplam" row stays outside the filter.
-        sheet.filter_written_rows();
-        for (size_t i = rows.size() - STATEMENT_TAIL_ROWS; i < rows.size(); ++i) sheet.row(rows[i]);
-    });
+    // The "Toplam" row stays outside the filter.
+    write_workbook(path, STATEMENT_SHEET,
+                   [&](SheetWriter& sheet) { write_rows(sheet, rows, STATEMENT_TAIL_ROWS); });
 }
 
 void export_excel(const CompanyReport& report, const RowSource& rows, const Settings& settings,
