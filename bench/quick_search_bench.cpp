@@ -7,6 +7,7 @@
 // Runs headless (QT_QPA_PLATFORM=offscreen); the program works on a copy of the data file.
 
 #include "bench/common.h"
+#include "bench/window_bench.h"
 #include "bench/timing.h"
 #include "core/service.h"
 #include "ui/main_window/quick_search.h"
@@ -41,13 +42,11 @@ double bare_card_read(Connection& c, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    const BenchOptions bench = bench_options(application.arguments());
+    WindowBench start(argc, argv);
+    if (!start.copy.ready()) return 1;
+    const BenchOptions& bench = start.options;
     const int runs = bench.runs;
-    Workbench bench_copy(bench);
-    if (!bench_copy.ready()) return 1;
+    Workbench& bench_copy = start.copy;
     Connection& c = bench_copy.db->connection();
     Service& service = *bench_copy.service;
     std::printf("%s: %lld customers, %lld movements\n", qPrintable(bench.data.path),

@@ -7,6 +7,7 @@
 // Runs headless (QT_QPA_PLATFORM=offscreen); the program works on a copy of the data file.
 
 #include "bench/common.h"
+#include "bench/window_bench.h"
 #include "bench/memory.h"
 #include "bench/timing.h"
 #include "core/clock.h"
@@ -50,13 +51,11 @@ QPushButton* button_named(QWidget& root, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    const BenchOptions bench = bench_options(application.arguments());
+    WindowBench start(argc, argv);
+    if (!start.copy.ready()) return 1;
+    const BenchOptions& bench = start.options;
     const int runs = bench.runs;
-    Workbench bench_copy(bench);
-    if (!bench_copy.ready()) return 1;
+    Workbench& bench_copy = start.copy;
     Database& db = *bench_copy.db;
     Service& service = *bench_copy.service;
     // "Bu yıl" is 2024, the last full year of the generated file.
