@@ -6,8 +6,8 @@
 // Runs headless (QT_QPA_PLATFORM=offscreen); the program works on a copy of the data file.
 
 #include "bench/common.h"
-#include "bench/window_bench.h"
 #include "bench/timing.h"
+#include "bench/window_bench.h"
 #include "core/clock.h"
 #include "core/service.h"
 #include "ui/dates.h"

@@ -7,8 +7,8 @@
 // Runs headless (QT_QPA_PLATFORM=offscreen); the program works on a copy of the data file.
 
 #include "bench/common.h"
-#include "bench/window_bench.h"
 #include "bench/timing.h"
+#include "bench/window_bench.h"
 #include "core/service.h"
 #include "ui/main_window/quick_search.h"
 

@@ -7,9 +7,9 @@
 // Runs headless (QT_QPA_PLATFORM=offscreen); the program works on a copy of the data file.
 
 #include "bench/common.h"
-#include "bench/window_bench.h"
 #include "bench/memory.h"
 #include "bench/timing.h"
+#include "bench/window_bench.h"
 #include "core/clock.h"
 #include "core/service.h"
 #include "reports/reports.h"
@@ -104,17 +104,22 @@ int main(int argc, char** argv) {
     ReportCharts charts(service, QStringLiteral("TL"));
     charts.resize(1000, 420);
     charts.show();
-    ratio("reports page charts (Bu yıl, aging)", best_ms(runs, [&] {
-              charts.refresh();
-              charts.repaint();
-          }),
+    ratio("reports page charts (Bu yıl, aging)",
+          best_ms(runs,
+                  [&] {
+                      charts.refresh();
+                      charts.repaint();
+                  }),
           "monthly_volume + aging", best_ms(runs, [&] {
               service.monthly_volume(QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31"));
               service.aging();
           }));
-    ratio("  monthly_volume (2024)", best_ms(runs, [&] {
-              service.monthly_volume(QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31"));
-          }),
+    ratio("  monthly_volume (2024)",
+          best_ms(runs,
+                  [&] {
+                      service.monthly_volume(QStringLiteral("2024-01-01"),
+                                             QStringLiteral("2024-12-31"));
+                  }),
           "company_report (2024)", best_ms(runs, [&] {
               service.company_report(QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31"));
           }));

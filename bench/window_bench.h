@@ -21,8 +21,7 @@ struct OffscreenOutput {
 
 struct WindowBench : private OffscreenOutput {
     WindowBench(int& argc, char** argv)
-        : application(argc, argv), options(bench_options(application.arguments())),
-          copy(options) {}
+        : application(argc, argv), options(bench_options(application.arguments())), copy(options) {}
 
     QApplication application;
     BenchOptions options;
