@@ -274,6 +274,14 @@ class AgentProgramsTest : public QObject {
         rounds.start();
         int round = 0;
         while (rounds.elapsed() < 9000) {
+            // This side polls more often than the agent and could win every key, which would
+            // leave the agent's claims untested: it lets the agent have the first keys that
+            // fall due (or gives up after three seconds), and the race over the rest checks
+            // that no key is claimed twice.
+            if (run.count("REMINDER_ANNOUNCED") == 0 && rounds.elapsed() < 3000) {
+                QTest::qWait(30);
+                continue;
+            }
             const SqliteHandle handle = open_sqlite(folder.data_file(), SQLITE_OPEN_READWRITE);
             sqlite3_busy_timeout(handle.get(), 15000);
             Connection c(handle.get());
