@@ -11,10 +11,11 @@
 
 namespace zembra::platform {
 
-// The path under which the system really keeps an existing regular file, asked of an open
-// handle of it, with each link and each bind mount (on Windows: each substituted or mapped
-// drive) in the way resolved. Absent when the path names no regular file or the system
-// cannot tell.
+// The path under which the system really keeps an existing regular file, with each link and
+// each bind mount (on Windows: each substituted or mapped drive) in the way resolved. Asked of
+// a handle this process already holds on the file when there is one; the file itself is never
+// opened, since closing a new descriptor of the live data file would drop the locks that
+// SQLite holds on it. Absent when the path names no regular file or the system cannot tell.
 std::optional<QString> final_path(const QString& path);
 
 // A path with its mount (on Windows: its drive) resolved as `final_path` resolves it, so that

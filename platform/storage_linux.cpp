@@ -11,21 +11,34 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 
 namespace zembra::platform {
 namespace {
-
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 std::vector<mounts::Mount> mount_table() {
     QFile file(QStringLiteral("/proc/self/mountinfo"));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return mounts::parse(file.readAll());
+}
+
+// The path behind a descriptor of this process that is open on the file with this device and
+// inode. Only the descriptor table is read: no descriptor of the file is opened or closed.
+std::optional<QString> held_path(const struct stat& file) {
+    QDir table(QStringLiteral("/proc/self/fd"));
+    const QStringList entries =
+        table.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        const QByteArray link = QFile::encodeName(table.filePath(entry));
+        struct stat held {};
+        if (::stat(link.constData(), &held) != 0) continue;
+        if (held.st_dev != file.st_dev || held.st_ino != file.st_ino) continue;
+        char target[PATH_MAX + 1];
+        const ssize_t length = ::readlink(link.constData(), target, PATH_MAX);
+        if (length <= 0 || length >= PATH_MAX) continue;
+        return QFile::decodeName(QByteArray(target, length));
+    }
+    return std::nullopt;
 }
 
 QString record_name(const QString& app_id) {
@@ -35,21 +48,24 @@ QString record_name(const QString& app_id) {
 }  // namespace
 
 std::optional<QString> final_path(const QString& path) {
-    const Descriptor opened{
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (opened.fd < 0) return std::nullopt;
+    // The file is never opened here: closing any descriptor of a file drops every POSIX lock
+    // this process holds on it, SQLite's own included, and the data file is open in SQLite.
+    if (path.isEmpty()) return std::nullopt;
+    const QByteArray native = QFile::encodeName(path);
     struct stat status {};
-    if (::fstat(opened.fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    // The kernel names the open file by the path it was really reached through.
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(opened.fd);
-    char target[PATH_MAX + 1];
-    const ssize_t length = ::readlink(link.constData(), target, PATH_MAX);
-    if (length <= 0 || length >= PATH_MAX) return std::nullopt;
-    const QString named = QFile::decodeName(QByteArray(target, length));
+    if (::stat(native.constData(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    // The kernel names a file this process holds open by the path it was really reached
+    // through; without such a descriptor the path's links are resolved one by one.
+    std::optional<QString> named = held_path(status);
+    if (!named) {
+        char resolved[PATH_MAX + 1];
+        if (::realpath(native.constData(), resolved) == nullptr) return std::nullopt;
+        named = QFile::decodeName(resolved);
+    }
     // A file removed since it was opened, or one outside this process's view of the tree.
-    if (!named.startsWith(u'/') || named.endsWith(QStringLiteral(" (deleted)")))
+    if (!named->startsWith(u'/') || named->endsWith(QStringLiteral(" (deleted)")))
         return std::nullopt;
-    return resolve_mount(named);
+    return resolve_mount(*named);
 }
 
 QString resolve_mount(const QString& path) {
