@@ -226,15 +226,14 @@ class TestStartup : public QObject {
         }
         QVERIFY(testing::set_mode(data, 0755));
         QVERIFY(testing::set_mode(data + "/logs", 0755));
-        for (const QString& file : {"cari.sqlite3", "logs/korva.log"})
-            QVERIFY(testing::set_mode(data + "/" + file, 0644));
+        const QStringList loosened = {"cari.sqlite3", "logs/korva.log"};
+        for (const QString& file : loosened) QVERIFY(testing::set_mode(data + "/" + file, 0644));
 
         RunningZembra again(data);
         QTRY_COMPARE_WITH_TIMEOUT(cycles_started(data), 2, 20000);
         QCOMPARE(testing::mode_of(data), 0700);
         QCOMPARE(testing::mode_of(data + "/logs"), 0700);
-        for (const QString& file : {"cari.sqlite3", "logs/korva.log"})
-            QCOMPARE(testing::mode_of(data + "/" + file), 0600);
+        for (const QString& file : loosened) QCOMPARE(testing::mode_of(data + "/" + file), 0600);
         QCOMPARE(read_all(data + "/logs/korva.log")
                      .count(" INFO Data folder " + data + ": access of other accounts removed"),
                  1);
