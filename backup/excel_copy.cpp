@@ -73,9 +73,11 @@ QString Backups::create_excel(bool automatic) {
                                             QStringLiteral(".partial.xlsx"));
 
     // The workbook holds every customer and movement: open to its owner only, which the
-    // writer keeps when it fills the file.
-    if (!platform::create_private_file(partial.path()))
-        log::warning(QStringLiteral("Excel backup not made private: %1").arg(partial.path()));
+    // writer keeps when it fills the file. A disk without permissions still takes it.
+    QString refused;
+    if (!platform::create_private_file(partial.path(), &refused) || !refused.isEmpty())
+        log::warning(
+            QStringLiteral("Excel backup not made private: %1 %2").arg(partial.path(), refused));
     build_workbook(service_.db(), partial.path());
     const QFileInfo written(partial.path());
     if (!written.isFile() || written.size() < MINIMUM_BYTES)

@@ -17,9 +17,11 @@ bool create_private_folder(const QString& path);
 
 // Creates a new, empty file open to its owner only, for a writer (SQLite, the workbook
 // writer, QFile) that then fills it and keeps its permissions. False when anything of that name
-// exists already or the file cannot be created. Never meant for the live data file, of which
-// this process must not open a descriptor of its own.
-bool create_private_file(const QString& path);
+// exists already or the file cannot be created. A file system without permissions (FAT, as on
+// many memory sticks) still gets the file: then `refused`, when given, receives the system's
+// reason. Never meant for the live data file, of which this process must not open a descriptor
+// of its own.
+bool create_private_file(const QString& path, QString* refused = nullptr);
 
 enum class Tightening {
     unchanged,   // already open to the owner only

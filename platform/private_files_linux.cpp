@@ -41,16 +41,17 @@ bool create_private_folder(const QString& path) {
     return is_folder(QFile::encodeName(clean));
 }
 
-bool create_private_file(const QString& path) {
+bool create_private_file(const QString& path, QString* refused) {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           PRIVATE_FILE);
     if (fd < 0) return false;
-    // A umask can only take bits away; the owner still needs to read and write. A file system
-    // without permissions (FAT) refuses, which changes nothing.
+    // A umask can only take bits away, and the owner still needs to read and write; a file
+    // system without permissions shows the mount's instead and refuses to change them.
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && (info.st_mode & 0777) != PRIVATE_FILE)
-        (void)::fchmod(fd, PRIVATE_FILE);
+    if (::fstat(fd, &info) == 0 && (info.st_mode & 0777) != PRIVATE_FILE &&
+        ::fchmod(fd, PRIVATE_FILE) != 0 && refused != nullptr)
+        *refused = system_reason(errno);
     ::close(fd);
     return true;
 }
