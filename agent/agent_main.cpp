@@ -3,7 +3,9 @@
 #include "agent/reminder_agent.h"
 #include "app/instance_lock.h"
 #include "core/config.h"
+#include "core/data_privacy.h"
 #include "core/log.h"
+#include "platform/private_files.h"
 #include "platform/process.h"
 #include "ui/branding.h"
 #include "ui/theme.h"
@@ -42,8 +44,9 @@ class AgentApplication : public QApplication {
 // Without a writable log the agent still works; it says so once where it can.
 void attach_log(const QString& data_dir) {
     const QString folder = QDir(data_dir).filePath(QStringLiteral("logs"));
-    QDir().mkpath(folder);
+    platform::create_private_folder(folder);
     const QString path = QDir(folder).filePath(QStringLiteral("reminder_agent.log"));
+    platform::create_private_file(path);
     QFile probe(path);
     if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
         std::fprintf(stderr, "Günlük dosyası yazılamıyor: %s\n",
@@ -72,8 +75,9 @@ int run_agent(int argc, char** argv) {
     QApplication::setOrganizationName(config::ORGANIZATION);
 
     const QString data_dir = QDir(config::DATA_DIR()).absolutePath();
-    QDir().mkpath(data_dir);
+    platform::create_private_folder(data_dir);
     attach_log(data_dir);
+    data_privacy::tighten_and_log(data_dir);
     try {
         install_fonts(application);
     } catch (const std::exception& error) {

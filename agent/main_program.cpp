@@ -1,6 +1,7 @@
 #include "agent/main_program.h"
 
 #include "core/log.h"
+#include "platform/private_files.h"
 #include "platform/process.h"
 
 #include <QCoreApplication>
@@ -22,9 +23,14 @@ bool write_marker(const QString& data_dir, std::optional<qint64> reminder_id) {
     const QString text =
         QStringLiteral("{\"reminder_id\": %1}")
             .arg(reminder_id ? QString::number(*reminder_id) : QStringLiteral("null"));
-    QSaveFile file(QDir(data_dir).filePath(MARKER_FILE_NAME));
-    if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit())
+    const QString path = QDir(data_dir).filePath(MARKER_FILE_NAME);
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit()) {
+        // A new file gets the usual permissions from QSaveFile; the data folder's files are
+        // the owner's alone.
+        platform::make_private(path);
         return true;
+    }
     log::error(QStringLiteral("pending_reminder.json yazılamadı: ") + file.errorString());
     return false;
 }

@@ -6,6 +6,7 @@
 #include "diagnostics/diagnostics.h"
 #include "notify/sound.h"
 #include "platform/platform.h"
+#include "platform/private_files.h"
 #include "ui/branding.h"
 
 #include <QCoreApplication>
@@ -61,7 +62,7 @@ ReminderAgent::ReminderAgent(AgentSettings settings, QObject* parent)
           QDir(settings_.data_dir).filePath(config::DB_NAME),
           settings_.main_running ? settings_.main_running : [] { return false; },
           settings_.busy_timeout_ms) {
-    QDir().mkpath(settings_.data_dir);
+    platform::create_private_folder(settings_.data_dir);
 
     tray_.setIcon(QIcon(ICON.path()));
     tray_.setToolTip(AGENT_TITLE);

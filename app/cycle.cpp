@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/texts.h"
+#include "platform/private_files.h"
 
 #include <QDir>
 
@@ -23,8 +24,8 @@ void warn_about_storage(Database& db, const QString& data_dir, const Presenter& 
 }  // namespace
 
 bool prepare_data_folder(const QString& data_dir) {
-    QDir folder(data_dir);
-    return folder.mkpath(QStringLiteral(".")) && folder.mkpath(QStringLiteral("logs"));
+    return platform::create_private_folder(data_dir) &&
+           platform::create_private_folder(QDir(data_dir).filePath(QStringLiteral("logs")));
 }
 
 QString main_log_path(const QString& data_dir) {

@@ -10,6 +10,7 @@
 #include "app/session.h"
 #include "app/smoke/smoke_test.h"
 #include "core/config.h"
+#include "core/data_privacy.h"
 #include "core/error.h"
 #include "core/log.h"
 #include "ui/branding.h"
@@ -95,6 +96,7 @@ int run(int argc, char** argv) {
         return 1;
     }
     log::attach(main_log_path(data_dir), LOG_MAX_BYTES, LOG_BACKUPS);
+    data_privacy::tighten_and_log(data_dir);
     return run_locked(data_dir, presenter);
 }
 

@@ -9,6 +9,7 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "core/service.h"
+#include "platform/private_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -113,7 +114,7 @@ QString Backups::validate(const QString& path) const {
 // --- writing -----------------------------------------------------------------------------
 
 QString Backups::write_backup(const QString& folder, const QString& prefix) {
-    if (!QDir().mkpath(folder))
+    if (!platform::create_private_folder(folder))
         throw WriteFailure(QStringLiteral("Klasör oluşturulamadı: %1").arg(folder));
     backup_files::remove_stale_leftovers(folder);
     const QString target =

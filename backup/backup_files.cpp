@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/log.h"
 #include "platform/platform.h"
+#include "platform/private_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -32,7 +33,8 @@ void make_writable(const QString& folder) {
         return UserError(
             QStringLiteral("Yedek klasörüne yazılamıyor: %1 (%2)").arg(folder, reason));
     };
-    if (!QDir().mkpath(folder)) throw refuse(QStringLiteral("klasör oluşturulamadı"));
+    if (!platform::create_private_folder(folder))
+        throw refuse(QStringLiteral("klasör oluşturulamadı"));
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("probe-XXXXXX")));
     if (!probe.open()) throw refuse(probe.errorString());
     if (probe.write("KORVA", 5) != 5 || !probe.flush()) throw refuse(probe.errorString());

@@ -8,8 +8,10 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "core/service.h"
+#include "platform/private_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -31,7 +33,9 @@ QString prepare_excel_folder(const QString& backup_folder) {
                                        "kontrol edin.")
                             .arg(QDir::toNativeSeparators(backup_folder)));
     const QString excel = QDir(backup_folder).filePath(QStringLiteral("Excel"));
-    if (!QFileInfo(excel).isDir() && !QDir(backup_folder).mkdir(QStringLiteral("Excel")))
+    const auto owner_only = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (!QFileInfo(excel).isDir() &&
+        !QDir(backup_folder).mkdir(QStringLiteral("Excel"), owner_only))
         throw UserError(QStringLiteral("Excel klasörü oluşturulamadı: %1")
                             .arg(QDir::toNativeSeparators(excel)));
     return excel;
@@ -68,6 +72,12 @@ QString Backups::create_excel(bool automatic) {
     const backup_files::PartialFile partial(target.chopped(XLSX_EXTENSION.size()) +
                                             QStringLiteral(".partial.xlsx"));
 
+    // The workbook holds every customer and movement: open to its owner only, which the
+    // writer keeps when it fills the file. A disk without permissions still takes it.
+    QString refused;
+    if (!platform::create_private_file(partial.path(), &refused) || !refused.isEmpty())
+        log::warning(
+            QStringLiteral("Excel backup not made private: %1 %2").arg(partial.path(), refused));
     build_workbook(service_.db(), partial.path());
     const QFileInfo written(partial.path());
     if (!written.isFile() || written.size() < MINIMUM_BYTES)

@@ -1,6 +1,7 @@
 #include "backup/sqlite_copy.h"
 
 #include "core/error.h"
+#include "core/private_sqlite.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -35,7 +36,7 @@ void copy(sqlite3* source, sqlite3* target) {
 }
 
 void copy_to_file(sqlite3* source, const QString& path) {
-    const SqliteHandle target = open_sqlite(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const SqliteHandle target = create_private_sqlite(path);
     copy(source, target.get());
     check(target.get(),
           sqlite3_exec(target.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr));

@@ -17,7 +17,8 @@ SqliteHandle open_read_only(const QString& path);
 void copy(sqlite3* source, sqlite3* target);
 
 // Copies the whole database of `source` into a new file at `path`. The copy is left in
-// rollback-journal mode, so that it is one file standing alone, and closed.
+// rollback-journal mode, so that it is one file standing alone, and closed. The new file is
+// open to its owner only.
 void copy_to_file(sqlite3* source, const QString& path);
 
 }  // namespace zembra::sqlite_copy

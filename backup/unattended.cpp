@@ -8,6 +8,7 @@
 #include "core/database.h"
 #include "core/json.h"
 #include "core/service.h"
+#include "platform/private_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,7 +77,7 @@ QString program_backup_folder(sqlite3* handle, const QString& data_file,
 }
 
 QString write_verified_copy(sqlite3* source, const QString& folder) {
-    if (!QDir().mkpath(folder))
+    if (!platform::create_private_folder(folder))
         throw copy_failure(QStringLiteral("Yedek klasörü oluşturulamadı: %1").arg(native(folder)));
     backup_files::remove_stale_leftovers(folder);
     const QString target =

@@ -3,7 +3,9 @@
 #include "core/clock.h"
 #include "core/error.h"
 #include "core/log.h"
+#include "core/private_sqlite.h"
 #include "core/text.h"
+#include "platform/private_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,23 +77,26 @@ void bind(sqlite3* handle, sqlite3_stmt* statement, const Params& params) {
 
 QVariant column_value(sqlite3_stmt* statement, int column) {
     switch (sqlite3_column_type(statement, column)) {
-        case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(statement, column)));
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(statement, column));
+        case SQLITE_INTEGER:
+            return QVariant(qint64(sqlite3_column_int64(statement, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(statement, column));
         case SQLITE_TEXT:
             return QVariant(QString::fromUtf8(
                 reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
                 sqlite3_column_bytes(statement, column)));
         case SQLITE_BLOB:
-            return QVariant(QByteArray(
-                static_cast<const char*>(sqlite3_column_blob(statement, column)),
-                sqlite3_column_bytes(statement, column)));
-        default: return QVariant();
+            return QVariant(
+                QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                           sqlite3_column_bytes(statement, column)));
+        default:
+            return QVariant();
     }
 }
 
 // Leaves a cached statement reset and unbound however the call ends.
 class ResetOnExit {
-public:
+  public:
     explicit ResetOnExit(sqlite3_stmt* statement) : statement_(statement) {}
     ~ResetOnExit() {
         sqlite3_reset(statement_);
@@ -100,19 +105,28 @@ public:
     ResetOnExit(const ResetOnExit&) = delete;
     ResetOnExit& operator=(const ResetOnExit&) = delete;
 
-private:
+  private:
     sqlite3_stmt* statement_;
 };
+
+// The live data file is changed by its path only: a descriptor of it opened and closed in
+// this process would drop the locks that SQLite holds on it.
+void make_private_by_path(const QString& path) {
+    const platform::TighteningResult result = platform::make_private(path);
+    if (result.outcome == platform::Tightening::failed)
+        log::warning(QStringLiteral("File not made private: %1 (%2)").arg(path, result.reason));
+}
 
 // Online copy of an open database into a new file; the copy is left in rollback-journal mode
 // so that it stands alone as one file.
 SqliteHandle copy_database(sqlite3* source, const QString& target_path) {
-    SqliteHandle target = open_sqlite(target_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    SqliteHandle target = create_private_sqlite(target_path);
     sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source, "main");
     if (backup == nullptr) check(target.get(), sqlite3_errcode(target.get()));
     sqlite3_backup_step(backup, -1);
     check(target.get(), sqlite3_backup_finish(backup));
-    check(target.get(), sqlite3_exec(target.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr));
+    check(target.get(),
+          sqlite3_exec(target.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr));
     return target;
 }
 
@@ -167,7 +181,9 @@ QString where_backups_are(const QString& path) {
 
 }  // namespace
 
-void SqliteCloser::operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
+void SqliteCloser::operator()(sqlite3* handle) const {
+    sqlite3_close_v2(handle);
+}
 
 void StatementFinalizer::operator()(sqlite3_stmt* statement) const {
     sqlite3_finalize(statement);
@@ -339,7 +355,9 @@ void Connection::script(const QString& sql) {
     check(handle_, sqlite3_exec(handle_, sql.toUtf8().constData(), nullptr, nullptr, nullptr));
 }
 
-int Connection::changes() const { return sqlite3_changes(handle_); }
+int Connection::changes() const {
+    return sqlite3_changes(handle_);
+}
 
 // --- Database ---------------------------------------------------------------------------
 
@@ -362,9 +380,13 @@ void Database::Scope::commit() {
     db_.in_transaction_ = false;
 }
 
-Database::Database(const QString& path) : path_(path) { open(); }
+Database::Database(const QString& path) : path_(path) {
+    open();
+}
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 Connection& Database::connection() {
     if (!connection_) throw std::logic_error("the database is closed");
@@ -377,11 +399,12 @@ void Database::close() {
 }
 
 int Database::user_version() {
-    return static_cast<int>(connection().scalar(QStringLiteral("PRAGMA user_version")).toLongLong());
+    return static_cast<int>(
+        connection().scalar(QStringLiteral("PRAGMA user_version")).toLongLong());
 }
 
 void Database::open() {
-    QDir().mkpath(QFileInfo(path_).absolutePath());
+    platform::create_private_folder(QFileInfo(path_).absolutePath());
     try {
         open_and_upgrade();
     } catch (const DatabaseError& error) {
@@ -394,7 +417,11 @@ void Database::open() {
 }
 
 void Database::open_and_upgrade() {
+    const bool new_file = !QFileInfo::exists(path_);
     handle_ = open_sqlite(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // SQLite creates the file with the usual permissions and gives the file's own to its
+    // journals when it makes them, so it is closed before anything is written into it.
+    if (new_file) make_private_by_path(path_);
     sqlite3_busy_timeout(handle_.get(), BUSY_TIMEOUT_MS);
     connection_ = std::make_unique<Connection>(handle_.get());
     Connection& c = connection();
@@ -432,7 +459,7 @@ bool Database::lacks_default_company() {
 
 void Database::take_snapshot(int old_version) {
     const QDir folder(QFileInfo(path_).absoluteDir().filePath(QStringLiteral("migration-backups")));
-    if (!folder.mkpath(QStringLiteral(".")))
+    if (!platform::create_private_folder(folder.path()))
         throw DatabaseError(SQLITE_CANTOPEN, QStringLiteral("cannot create ") + folder.path());
     const qint64 micros = clock::now_microseconds();
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(micros / 1000);
@@ -463,13 +490,12 @@ void Database::backfill_collection_reminders() {
                                       QStringLiteral("verecek"), QStringLiteral("borç")};
     try {
         QVariantList flagged;
-        const Records candidates = rows(QStringLiteral(
-            "SELECT id, title, description FROM reminders WHERE movement_id IS NULL "
-            "AND deleted_at IS NULL AND COALESCE(expected_amount, 0) > 0"));
+        const Records candidates = rows(
+            QStringLiteral("SELECT id, title, description FROM reminders WHERE movement_id IS NULL "
+                           "AND deleted_at IS NULL AND COALESCE(expected_amount, 0) > 0"));
         for (const Record& reminder : candidates) {
-            const QString folded =
-                fold(reminder.text(QStringLiteral("title")) + u' ' +
-                     reminder.text(QStringLiteral("description")));
+            const QString folded = fold(reminder.text(QStringLiteral("title")) + u' ' +
+                                        reminder.text(QStringLiteral("description")));
             if (std::any_of(WORDS.begin(), WORDS.end(),
                             [&](const QString& word) { return folded.contains(word); }))
                 flagged.append(reminder[QStringLiteral("id")]);
@@ -494,8 +520,7 @@ void Database::create_default_company_and_backfill() {
     const QString company = setting("company");
     const QString name =
         company.trimmed().isEmpty() ? QStringLiteral("İşletmeniz") : company.trimmed();
-    const Params details = {setting("address"), setting("phone"), setting("email"),
-                            setting("tax")};
+    const Params details = {setting("address"), setting("phone"), setting("email"), setting("tax")};
     transaction([&](Connection& c) {
         const QVariant existing =
             c.scalar(QStringLiteral("SELECT id FROM companies WHERE is_default=1"));

@@ -1,6 +1,7 @@
 #include "core/log.h"
 
 #include "core/error.h"
+#include "platform/private_files.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -17,7 +18,7 @@ namespace zembra::log {
 namespace {
 
 class RotatingFile {
-public:
+  public:
     RotatingFile(const QString& path, qint64 max_bytes, int backups)
         : path_(path), max_bytes_(max_bytes), backups_(backups) {
         open();
@@ -30,8 +31,10 @@ public:
         file_.flush();
     }
 
-private:
+  private:
     void open() {
+        // Records name users and files; a new log is open to its owner only.
+        platform::create_private_file(path_);
         file_.setFileName(path_);
         (void)file_.open(QIODevice::WriteOnly | QIODevice::Append);
     }
@@ -69,11 +72,18 @@ void write_record(const char* level, const QString& message) {
 
 void qt_handler(QtMsgType type, const QMessageLogContext&, const QString& message) {
     switch (type) {
-        case QtDebugMsg: break;
-        case QtInfoMsg: write_record("INFO", message); break;
-        case QtWarningMsg: write_record("WARNING", message); break;
+        case QtDebugMsg:
+            break;
+        case QtInfoMsg:
+            write_record("INFO", message);
+            break;
+        case QtWarningMsg:
+            write_record("WARNING", message);
+            break;
         case QtCriticalMsg:
-        case QtFatalMsg: write_record("ERROR", message); break;
+        case QtFatalMsg:
+            write_record("ERROR", message);
+            break;
     }
 }
 
@@ -101,13 +111,19 @@ void detach() {
     g_file.reset();
 }
 
-void info(const QString& message) { write_record("INFO", message); }
-void warning(const QString& message) { write_record("WARNING", message); }
-void error(const QString& message) { write_record("ERROR", message); }
+void info(const QString& message) {
+    write_record("INFO", message);
+}
+void warning(const QString& message) {
+    write_record("WARNING", message);
+}
+void error(const QString& message) {
+    write_record("ERROR", message);
+}
 
 void failure(const QString& message, const std::exception& error) {
-    write_record("ERROR", message + QStringLiteral("\nTraceback: ") + type_name(typeid(error)) + QStringLiteral(": ") +
-                              failure_detail(error));
+    write_record("ERROR", message + QStringLiteral("\nTraceback: ") + type_name(typeid(error)) +
+                              QStringLiteral(": ") + failure_detail(error));
 }
 
 void failure(const QString& message, std::exception_ptr error) {

@@ -22,7 +22,17 @@ constexpr int MIN_ITERATIONS = 100000;
 constexpr int MAX_ITERATIONS = 2000000;
 constexpr qsizetype MAX_CANDIDATE_LENGTH = 256;
 
+// A hash text no PIN is known to match (its key is not derived from any secret), with the
+// iteration count of every hash this program makes.
+const QString UNKNOWN_NAME_HASH =
+    QStringLiteral("pbkdf2_sha256$%1$6e6f207375636820757365722e2e2e2e$%2")
+        .arg(ITERATIONS)
+        .arg(QString(64, u'0'));
+
+DerivationLog* g_derivations = nullptr;
+
 std::optional<QByteArray> derive(const QByteArray& secret, const QByteArray& salt, int iterations) {
+    if (g_derivations != nullptr) g_derivations->note(iterations);
     QByteArray key(KEY_BYTES, '\0');
     const int ok = PKCS5_PBKDF2_HMAC(secret.constData(), static_cast<int>(secret.size()),
                                      reinterpret_cast<const unsigned char*>(salt.constData()),
@@ -69,6 +79,20 @@ QString hash_password(const QString& pin) {
 bool verify_password(const QString& candidate, const QString& hash_text) {
     if (candidate.toUcs4().size() > MAX_CANDIDATE_LENGTH) return false;
     return _matches_hash(candidate.toUtf8(), hash_text, MIN_ITERATIONS, MAX_ITERATIONS);
+}
+
+bool verify_for_unknown_name(const QString& candidate) {
+    (void)verify_password(candidate, UNKNOWN_NAME_HASH);
+    return false;
+}
+
+DerivationLog::DerivationLog() {
+    if (g_derivations != nullptr) throw std::logic_error("a derivation log is already installed");
+    g_derivations = this;
+}
+
+DerivationLog::~DerivationLog() {
+    g_derivations = nullptr;
 }
 
 QByteArray _random_bytes(int count) {

@@ -4,6 +4,7 @@
 #include "core/config.h"
 #include "core/due_reminders.h"
 #include "core/error.h"
+#include "platform/private_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -22,8 +23,8 @@ QVariant optional_value(std::optional<qint64> value) {
 }
 
 QByteArray decode_base64_strictly(const QString& encoded) {
-    const auto result = QByteArray::fromBase64Encoding(
-        encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto result =
+        QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!result || encoded.size() % 4 != 0)
         throw UserError(QStringLiteral("Logo verisi geçerli Base64 metni değil."));
     return *result;
@@ -49,7 +50,9 @@ Service::Service(Database& db) : db_(db) {
         db_.transaction([&](Connection& c) { _sync_due_reminders(c); });
 }
 
-QString Service::data_folder() const { return QFileInfo(db_.path()).absolutePath(); }
+QString Service::data_folder() const {
+    return QFileInfo(db_.path()).absolutePath();
+}
 
 void Service::_sign_in(qint64 user_id) {
     user_ = db_.one(QStringLiteral("SELECT * FROM users WHERE id=?"), {user_id});
@@ -91,8 +94,8 @@ Settings Service::settings() {
     for (const Record& row : db_.rows(QStringLiteral("SELECT key, value FROM settings")))
         values.insert(row.text(QStringLiteral("key")), row.text(QStringLiteral("value")));
     if (company_id_) {
-        if (auto company = db_.one(QStringLiteral("SELECT * FROM companies WHERE id=?"),
-                                   {*company_id_})) {
+        if (auto company =
+                db_.one(QStringLiteral("SELECT * FROM companies WHERE id=?"), {*company_id_})) {
             const QString name = company->text(QStringLiteral("company"));
             values.insert(QStringLiteral("company"),
                           name.isEmpty() ? QStringLiteral("İşletmeniz") : name);
@@ -112,12 +115,13 @@ QString Service::image_file(const QString& key, const QString& encoded) {
         return cached->path;
     const QByteArray bytes = decode_base64_strictly(encoded);
     const QDir folder(QDir(data_folder()).filePath(QStringLiteral("assets")));
-    folder.mkpath(QStringLiteral("."));
+    platform::create_private_folder(folder.path());
     const QString name =
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) +
         QStringLiteral(".png");
     const QString path = folder.filePath(name);
     if (!QFile::exists(path)) {
+        platform::create_private_file(path);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             throw UserError(QStringLiteral("Logo dosyası yazılamadı: ") + path);
@@ -188,10 +192,12 @@ qint64 Service::save_company(const QString& name, const QString& description,
                 throw UserError(QStringLiteral("Ana firma/defter pasif yapılamaz."));
             // The session would go on writing into a company that no list offers any more.
             if (company_id_ == *id && !active)
-                throw UserError(QStringLiteral(
-                    "Kullanılan firma/defter pasif yapılamaz; önce başka bir firma/deftere geçin."));
-            c.exec(QStringLiteral("UPDATE companies SET name=?, description=?, active=? WHERE id=?"),
-                   {trimmed, description, active, *id});
+                throw UserError(
+                    QStringLiteral("Kullanılan firma/defter pasif yapılamaz; önce başka bir "
+                                   "firma/deftere geçin."));
+            c.exec(
+                QStringLiteral("UPDATE companies SET name=?, description=?, active=? WHERE id=?"),
+                {trimmed, description, active, *id});
             company_id = *id;
         } else {
             company_id = c.insert(
@@ -200,7 +206,9 @@ qint64 Service::save_company(const QString& name, const QString& description,
                                "VALUES(?, ?, ?, '', '', '', '', ?, 0, ?)"),
                 {trimmed, description, trimmed, active, now()});
         }
-        audit(c, id ? QStringLiteral("Firma/defter güncellendi") : QStringLiteral("Firma/defter eklendi"),
+        audit(c,
+              id ? QStringLiteral("Firma/defter güncellendi")
+                 : QStringLiteral("Firma/defter eklendi"),
               QStringLiteral("companies"), company_id,
               Json::object({{"name", trimmed}, {"description", description}, {"active", active}}));
         return company_id;

@@ -1,6 +1,7 @@
 // Sign-in, PIN changes and the accounts that an administrator manages.
 #include "core/clock.h"
 #include "core/error.h"
+#include "core/log.h"
 #include "core/recovery.h"
 #include "core/security.h"
 #include "core/service.h"
@@ -18,6 +19,23 @@ QString lock_end() {
 bool is_locked(const Record& user) {
     const QString until = user.text(QStringLiteral("locked_until"));
     return !until.isEmpty() && until > now();
+}
+
+// A lock set while the clock ran ahead, months perhaps, would last until the clock caught up
+// again. No lock ends later than a lock-out's length from now: a later end is brought back to
+// that, so the lock runs out as if it had just been set.
+void keep_lock_within_its_length(Database& db, const Record& user) {
+    const QString latest = lock_end();
+    if (user.text(QStringLiteral("locked_until")) <= latest) return;
+    try {
+        db.transaction([&](Connection& c) {
+            c.exec(QStringLiteral("UPDATE users SET locked_until=? WHERE id=?"),
+                   {latest, user.integer(QStringLiteral("id"))});
+        });
+    } catch (const std::exception& failure) {
+        // The account stays locked either way; only the lock's end could not be corrected.
+        log::failure(QStringLiteral("Lock end could not be corrected"), failure);
+    }
 }
 
 // Counts the failure and writes its audit row; committed before the caller refuses.
@@ -69,11 +87,16 @@ QString Service::setup(const QString& username, const QString& pin) {
 Record Service::login(const QString& username, const QString& secret) {
     sign_out();
     const std::optional<Record> user = active_user_named(username);
-    if (user && is_locked(*user))
+    if (user && is_locked(*user)) {
+        keep_lock_within_its_length(db_, *user);
         throw UserError(QStringLiteral("Çok sayıda hatalı deneme. 5 dakika sonra tekrar deneyin."));
+    }
     const bool legacy = user && user->text(QStringLiteral("credential_kind")) == u"legacy";
     if (!legacy) security::validate_pin(secret);
-    if (!user || !security::verify_password(secret, user->text(QStringLiteral("password")))) {
+    const bool matches =
+        user ? security::verify_password(secret, user->text(QStringLiteral("password")))
+             : security::verify_for_unknown_name(secret);
+    if (!matches) {
         record_failed_sign_in(db_, user);
         throw UserError(legacy ? QStringLiteral("Eski şifre hatalı.")
                                : QStringLiteral("Kullanıcı adı veya PIN hatalı."));

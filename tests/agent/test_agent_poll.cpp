@@ -1,7 +1,9 @@
+#include "agent/main_program.h"
 #include "agent/notice_text.h"
 #include "agent/poll.h"
 #include "core/clock.h"
 #include "notify/reminder_notify.h"
+#include "support/file_modes.h"
 #include "tests/agent/agent_fixture.h"
 
 #include <QtTest>
@@ -337,6 +339,15 @@ class AgentPollTest : public QObject {
         QFETCH(QString, stored);
         QFETCH(QString, shown);
         QCOMPARE(agent::display_time(stored), shown);
+    }
+
+    // The marker lies in the data folder beside the data file and is, like it, the owner's.
+    void the_marker_is_for_the_owner_only() {
+        const testing::UsualUmask umask;
+        QTemporaryDir dir;
+        QVERIFY(write_marker(dir.path(), 7));
+        QCOMPARE(bytes_of(dir.filePath(MARKER_FILE_NAME)), QByteArray("{\"reminder_id\": 7}"));
+        QCOMPARE(testing::mode_of(dir.filePath(MARKER_FILE_NAME)), 0600);
     }
 };
 

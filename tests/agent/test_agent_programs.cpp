@@ -4,6 +4,7 @@
 #include "core/service.h"
 #include "notify/reminder_notify.h"
 #include "platform/process.h"
+#include "support/file_modes.h"
 #include "tests/agent/agent_fixture.h"
 #include "tests/agent/x_input.h"
 
@@ -198,6 +199,26 @@ class AgentProgramsTest : public QObject {
         folder.create();
         folder.reminder(stamp(QDateTime::currentDateTime()));
         QTRY_VERIFY_WITH_TIMEOUT(run.count("REMINDER_ANNOUNCED") == 1, 10000);
+    }
+
+    // Started alone, the agent closes what an older version left open in the data folder.
+    void closes_the_data_folder_to_other_accounts() {
+        DataFolder folder;
+        folder.create();
+        for (const auto& [path, mode] : {std::pair{folder.path(), 0755},
+                                         {folder.dir.filePath("logs"), 0755},
+                                         {folder.data_file(), 0644},
+                                         {folder.log_path(), 0644}})
+            QVERIFY(testing::set_mode(path, mode));
+        Run run(folder, 100);
+        QVERIFY(run.start());
+        QTRY_VERIFY_WITH_TIMEOUT(run.count("access of other accounts removed from 4 entries") == 1,
+                                 10000);
+        QCOMPARE(testing::mode_of(folder.path()), 0700);
+        QCOMPARE(testing::mode_of(folder.dir.filePath("logs")), 0700);
+        QCOMPARE(testing::mode_of(folder.data_file()), 0600);
+        QCOMPARE(testing::mode_of(folder.log_path()), 0600);
+        QTRY_COMPARE(testing::mode_of(folder.path() + "/reminder_agent.lock"), 0600);
     }
 
     void an_unwritable_log_folder_changes_nothing_else() {

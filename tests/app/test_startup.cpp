@@ -2,6 +2,7 @@
 #include "app/instance_lock.h"
 #include "core/config.h"
 #include "core/log.h"
+#include "support/file_modes.h"
 
 #include <QtTest>
 
@@ -205,6 +206,37 @@ class TestStartup : public QObject {
         QVERIFY(program.running());
         QVERIFY(QFile::exists(data + "/cari.sqlite3"));
         QVERIFY(QFile::exists(data + "/application.lock"));
+    }
+
+    // The data file holds the PIN hashes: nothing the program keeps is for other accounts,
+    // and what an older version left open is closed at the next start.
+    void program_keeps_its_data_folder_to_its_owner() {
+        const testing::UsualUmask umask;
+        QTemporaryDir dir;
+        const QString data = dir.filePath("KORVA-Cari");
+        const QStringList files = {"cari.sqlite3", "cari.sqlite3-wal", "cari.sqlite3-shm",
+                                   "application.lock", "logs/korva.log"};
+        {
+            RunningZembra program(data);
+            QTRY_COMPARE_WITH_TIMEOUT(cycles_started(data), 1, 20000);
+            QCOMPARE(testing::mode_of(data), 0700);
+            QCOMPARE(testing::mode_of(data + "/logs"), 0700);
+            for (const QString& file : files) QCOMPARE(testing::mode_of(data + "/" + file), 0600);
+            QVERIFY(!read_all(data + "/logs/korva.log").contains("access of other accounts"));
+        }
+        QVERIFY(testing::set_mode(data, 0755));
+        QVERIFY(testing::set_mode(data + "/logs", 0755));
+        const QStringList loosened = {"cari.sqlite3", "logs/korva.log"};
+        for (const QString& file : loosened) QVERIFY(testing::set_mode(data + "/" + file, 0644));
+
+        RunningZembra again(data);
+        QTRY_COMPARE_WITH_TIMEOUT(cycles_started(data), 2, 20000);
+        QCOMPARE(testing::mode_of(data), 0700);
+        QCOMPARE(testing::mode_of(data + "/logs"), 0700);
+        for (const QString& file : loosened) QCOMPARE(testing::mode_of(data + "/" + file), 0600);
+        QCOMPARE(read_all(data + "/logs/korva.log")
+                     .count(" INFO Data folder " + data + ": access of other accounts removed"),
+                 1);
     }
 
     void program_uses_environment_data_dir() {

@@ -2,6 +2,7 @@
 #include "core/clock.h"
 #include "fixtures.h"
 #include "platform/platform.h"
+#include "support/file_modes.h"
 
 using namespace backup_test;
 
@@ -104,6 +105,42 @@ class TestBackups : public QObject {
         QCOMPARE(audit.integer("user_id"), live_->admin());
         QCOMPARE(audit.text("detail"),
                  QStringLiteral("{\"file\": \"%1\", \"fallback\": false}").arg(path));
+    }
+
+    // A copy holds the PIN hashes: nobody but the owner may read it, wherever it goes. A folder
+    // the user chose keeps the permissions the user gave it.
+    void copies_are_for_the_owner_only_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("folder_mode");
+        QTest::newRow("default folder") << "default"
+                                        << "data/Yedekler" << 0700;
+        QTest::newRow("chosen folder") << "chosen"
+                                       << "paylasim" << 0755;
+        QTest::newRow("safety copy") << "explicit"
+                                     << "data/safety-backups" << 0700;
+        QTest::newRow("fallback") << "fallback"
+                                  << "data/fallback-backups" << 0700;
+    }
+    void copies_are_for_the_owner_only() {
+        QFETCH(QString, where);
+        QFETCH(QString, folder);
+        QFETCH(int, folder_mode);
+        const testing::UsualUmask umask;
+        if (where == u"chosen") {
+            QVERIFY(QDir().mkpath(temp(folder)));
+            QVERIFY(testing::set_mode(temp(folder), 0755));
+            set_setting(db(), "backup_dir", temp(folder));
+        }
+        if (where == u"fallback") set_setting(db(), "backup_dir", temp("usb/Yedekler"));
+        Backups backups(service());
+        const QString path = where == u"explicit" ? backups.create(temp(folder), "RESTORE_ONCESI")
+                                                  : backups.create();
+
+        QCOMPARE(QFileInfo(path).absolutePath(), temp(folder));
+        QCOMPARE(testing::mode_of(path), 0600);
+        QCOMPARE(testing::mode_of(temp(folder)), folder_mode);
+        QCOMPARE(names_in(temp(folder)), QStringList{QFileInfo(path).fileName()});
     }
 
     void prefixes_name_the_copy() {

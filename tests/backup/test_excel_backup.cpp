@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "fixtures.h"
+#include "support/file_modes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -487,6 +488,21 @@ class TestExcelBackup : public QObject {
         QVERIFY(QDir().mkpath(chosen));
         const QString path = backups.create_excel(true);
         QCOMPARE(QFileInfo(path).absolutePath(), chosen + "/Excel");
+    }
+
+    void copy_is_for_the_owner_only() {
+        const testing::UsualUmask umask;
+        const QString chosen = temp("paylasim");
+        QVERIFY(QDir().mkpath(chosen));
+        QVERIFY(testing::set_mode(chosen, 0755));
+        exec(db(), "INSERT INTO settings(key, value) VALUES('backup_dir', ?)", {chosen});
+        Backups backups(service());
+        const QString path = backups.create_excel(false);
+        QCOMPARE(QFileInfo(path).absolutePath(), chosen + "/Excel");
+        QCOMPARE(testing::mode_of(path), 0600);
+        QCOMPARE(testing::mode_of(chosen + "/Excel"), 0700);
+        QCOMPARE(testing::mode_of(chosen), 0755);
+        QVERIFY(!read_workbook(path).isEmpty());
     }
 
     void writer_failure_reaches_the_user_as_a_sentence() {

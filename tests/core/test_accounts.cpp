@@ -196,6 +196,69 @@ class TestAccounts : public QObject {
         QCOMPARE(w.service->user()->integer("failures"), 0);
     }
 
+    // A lock set while the clock ran ahead would otherwise last until the clock caught up.
+    void a_lock_never_lasts_longer_than_its_length_from_now_data() {
+        QTest::addColumn<qint64>("clock_moved");  // seconds, right after the lock was set
+        QTest::addColumn<QString>("lock_end");    // as stored after the next attempt
+        QTest::addColumn<qint64>("locked_for");   // seconds from the move on
+        QTest::newRow("clock unchanged") << qint64(0) << "2024-03-05T14:35:00" << qint64(300);
+        QTest::newRow("clock put forward") << qint64(120) << "2024-03-05T14:35:00" << qint64(180);
+        QTest::newRow("clock put back a minute")
+            << qint64(-60) << "2024-03-05T14:34:00" << qint64(300);
+        QTest::newRow("clock put back a month")
+            << qint64(-30 * 24 * 3600) << "2024-02-04T14:35:00" << qint64(300);
+        QTest::newRow("clock put back a year")
+            << qint64(-365 * 24 * 3600) << "2023-03-06T14:35:00" << qint64(300);
+    }
+    void a_lock_never_lasts_longer_than_its_length_from_now() {
+        QFETCH(qint64, clock_moved);
+        QFETCH(QString, lock_end);
+        QFETCH(qint64, locked_for);
+        Workspace w;
+        clock::Fake fake(START);
+        const qint64 id = add_user(*w.db, {"admin"});
+        for (int attempt = 1; attempt <= 5; ++attempt)
+            QCOMPARE(refusal_of([&] { w.service->login("admin", "0000"); }), WRONG);
+        QCOMPARE(user_row(*w.db, id).text("locked_until"), QStringLiteral("2024-03-05T14:35:00"));
+
+        fake.advance_seconds(clock_moved);
+        QCOMPARE(refusal_of([&] { w.service->login("admin", "1234"); }), LOCKED);
+        QCOMPARE(user_row(*w.db, id).text("locked_until"), lock_end);
+        fake.advance_seconds(locked_for - 1);
+        QCOMPARE(refusal_of([&] { w.service->login("admin", "1234"); }), LOCKED);
+        QCOMPARE(user_row(*w.db, id).integer("failures"), 5);
+        fake.advance_seconds(1);
+        QCOMPARE(w.service->login("admin", "1234").integer("id"), id);
+    }
+
+    // How long a refusal takes must not tell which names exist: every refusal after the PIN
+    // rule derives exactly one key, as strong as those of the program's own hashes.
+    void every_refusal_costs_one_derivation_of_full_strength_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("wrong PIN") << "admin"
+                                   << "0000";
+        QTest::newRow("unknown name") << "yok"
+                                      << "1234";
+        QTest::newRow("inactive account") << "eski"
+                                          << "1234";
+    }
+    void every_refusal_costs_one_derivation_of_full_strength() {
+        QFETCH(QString, name);
+        QFETCH(QString, secret);
+        Workspace w;
+        const QString hash = security::hash_password("1234");
+        add_user(*w.db, {.name = "admin", .password = hash});
+        add_user(*w.db, {.name = "eski", .password = hash, .active = 0});
+        std::vector<int> iterations;
+        {
+            const security::DerivationLog derivations;
+            QCOMPARE(refusal_of([&] { w.service->login(name, secret); }), WRONG);
+            iterations = derivations.iterations();
+        }
+        QCOMPARE(iterations, std::vector<int>{security::ITERATIONS});
+    }
+
     void counted_failure_is_committed_before_the_refusal() {
         Workspace w;
         const qint64 id = add_user(*w.db, {"admin"});

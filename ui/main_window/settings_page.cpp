@@ -5,9 +5,10 @@
 #include "core/clock.h"
 #include "core/error.h"
 #include "core/log.h"
-#include "ui/import/import_dialog.h"
 #include "notify/sound.h"
+#include "platform/private_files.h"
 #include "ui/dialogs/password_dialog.h"
+#include "ui/import/import_dialog.h"
 #include "ui/long_work.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/settings_tabs.h"
@@ -106,8 +107,13 @@ QString store_logo(const QString& source, const QString& assets) {
     if (!image.load(source) || image.isNull()) throw UserError(QStringLiteral("Görsel okunamadı."));
     const QImage scaled = image.scaled(1600, 800, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const QString target = QDir(assets).filePath(logo_name());
-    if (!QDir().mkpath(assets) || !scaled.save(target, "PNG"))
+    // Like everything else in the data folder, the copy is for the owner's eyes only.
+    if (!platform::create_private_folder(assets) || !platform::create_private_file(target))
         throw UserError(QStringLiteral("Görsel kaydedilemedi."));
+    if (!scaled.save(target, "PNG")) {
+        QFile::remove(target);
+        throw UserError(QStringLiteral("Görsel kaydedilemedi."));
+    }
     return target;
 }
 
