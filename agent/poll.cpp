@@ -244,9 +244,11 @@ std::optional<Announcement> Poller::poll_at(const QDateTime& moment) {
     if (quiet_at(file, moment)) return std::nullopt;
     quiet_.reset();
     Look result = look(moment);
-    // Taken once the poll's connection is closed, so that its own claims count as seen.
-    if (result.complete)
-        quiet_ = Quiet{FileStamp::of(data_file_), moment, result.next_due, result.oldest_claim};
+    // Compared with the file as it was before the look, so that a change by another program
+    // during the look is seen by the next poll. A look that wrote (claims, pruning) changed the
+    // file itself and is followed by one more, which writes nothing.
+    if (result.complete && !result.wrote)
+        quiet_ = Quiet{file, moment, result.next_due, result.oldest_claim};
     return std::move(result.found);
 }
 
@@ -277,6 +279,7 @@ Poller::Look Poller::look(const QDateTime& moment) {
             result.found = std::move(announcement);
         }
     }
+    result.wrote = sqlite3_total_changes(handle.get()) > 0;
     result.complete = true;
     return result;
 }

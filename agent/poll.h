@@ -96,6 +96,7 @@ class Poller {
     struct Look {
         std::optional<Announcement> found;
         bool complete = false;
+        bool wrote = false;
         QString next_due;
         QString oldest_claim;
     };

@@ -351,6 +351,9 @@ class AgentPollTest : public QObject {
         clock::Fake clock(NINE_TEN);
         Poller poller(folder.data_file(), [] { return false; });
         QVERIFY(poller.poll());
+        // The poll after one that claimed looks once more: the claims changed the file.
+        clock.advance_seconds(15);
+        QVERIFY(!poller.poll());
         const QStringList before = listing(folder.path());
         QVERIFY2(!before.join(u' ').contains(QStringLiteral("-wal")),
                  qPrintable(before.join(", ")));
@@ -358,7 +361,7 @@ class AgentPollTest : public QObject {
         QFileSystemWatcher watcher({folder.path(), folder.data_file()});
         QSignalSpy folder_changed(&watcher, &QFileSystemWatcher::directoryChanged);
         QSignalSpy file_changed(&watcher, &QFileSystemWatcher::fileChanged);
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < 6; ++i) {
             clock.advance_seconds(15);
             QVERIFY(!poller.poll());
         }
@@ -390,6 +393,31 @@ class AgentPollTest : public QObject {
         QCOMPARE(added->reminders.front().title, QStringLiteral("Yeni"));
         clock.advance_seconds(15);
         QVERIFY(!poller.poll());
+    }
+
+    // The main program writes while a poll is reading: the next poll must not take that change
+    // for one it has already seen.
+    void a_change_during_a_poll_is_found_by_the_next() {
+        DataFolder folder;
+        Database& db = folder.create();
+        const qint64 seen = folder.reminder("2024-03-05T09:00:00");
+        QVERIFY(notify::claim(db.connection(), notify::dedupe_key(seen, "2024-03-05T09:00:00"),
+                              notify::REMINDER_KIND, seen, "2024-03-05T09:00:00",
+                              notify::CLAIMED_BY_APP, false));
+        clock::Fake clock(NINE_TEN);
+        int asked = 0;
+        qint64 written = 0;
+        // Asked at the start of the poll and again, after the reads, before claiming.
+        Poller poller(folder.data_file(), [&] {
+            if (++asked == 2) written = folder.reminder("2024-03-05T09:05:00");
+            return false;
+        });
+        QVERIFY(!poller.poll());
+        QCOMPARE(asked, 2);
+        clock.advance_seconds(15);
+        const std::optional<Announcement> found = poller.poll();
+        QVERIFY(found);
+        QCOMPARE(found->reminders.front().id, written);
     }
 
     // While the main program runs, the agent claims nothing and so has no reason to read.

@@ -175,11 +175,16 @@ class AgentWindowTest : public QObject {
             last = running.elapsed();
         });
         beat.start(10);
-        QTimer::singleShot(3000, [&] { holder.exec("COMMIT"); });
+        bool released = false;
+        QTimer::singleShot(3000, [&] {
+            holder.exec("COMMIT");
+            released = true;
+        });
         QTRY_VERIFY_WITH_TIMEOUT(a.agent->last_announced() == std::optional<qint64>(id), 15000);
         beat.stop();
         QVERIFY2(longest < 1000, qPrintable(QStringLiteral("%1 ms without a turn").arg(longest)));
-        QVERIFY(running.elapsed() >= 3000);
+        // Claimed only once the other transaction had ended.
+        QVERIFY(released);
         QTest::qWait(300);
         QCOMPARE(folder.log_count(QStringLiteral("REMINDER_ANNOUNCED")), 1);
         QCOMPARE(folder.claims(QStringLiteral("claimed_by='agent'")), qint64(1));
