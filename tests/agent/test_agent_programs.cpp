@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <QElapsedTimer>
+#include <QFileSystemWatcher>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -249,6 +250,35 @@ class AgentProgramsTest : public QObject {
         QCOMPARE(run.second.exitCode(), 0);
         QCOMPARE(run.agent.state(), QProcess::Running);
         QCOMPARE(read(run.sound_record()).count(u'\n'), 1);
+    }
+
+    // With the main program closed and nothing new, the polls leave the data folder as it is:
+    // no -wal or -shm file made and removed every poll.
+    void quiet_polls_leave_the_folder_as_it_is() {
+        DataFolder folder;
+        folder.create();
+        folder.reminder(stamp(QDateTime::currentDateTime()));
+        folder.db.reset();
+        Run run(folder, 100);
+        QVERIFY(run.start());
+        QTRY_VERIFY_WITH_TIMEOUT(run.count("REMINDER_ANNOUNCED") == 1, 10000);
+        QTest::qWait(500);
+        const QStringList before = QDir(folder.path()).entryList(QDir::Files);
+        QFileSystemWatcher watcher({folder.path(), folder.data_file()});
+        QSignalSpy changes(&watcher, &QFileSystemWatcher::directoryChanged);
+        QSignalSpy written(&watcher, &QFileSystemWatcher::fileChanged);
+        QTest::qWait(2000);
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(written.count(), 0);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), before);
+        QVERIFY2(!before.contains("cari.sqlite3-wal"), qPrintable(before.join(", ")));
+        QCOMPARE(run.agent.state(), QProcess::Running);
+
+        // What the main program adds meanwhile is still found.
+        folder.db = std::make_unique<Database>(folder.data_file());
+        folder.reminder(stamp(QDateTime::currentDateTime()));
+        folder.db.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(run.count("REMINDER_ANNOUNCED") == 2, 10000);
     }
 
     void without_a_data_file_it_creates_none_and_waits() {
