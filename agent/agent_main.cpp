@@ -1,7 +1,7 @@
 #include "agent/agent_main.h"
 
+#include "agent/agent_lock.h"
 #include "agent/reminder_agent.h"
-#include "app/instance_lock.h"
 #include "core/config.h"
 #include "core/data_privacy.h"
 #include "core/log.h"
@@ -15,9 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
-#include <QLockFile>
 
 #include <cstdio>
+#include <utility>
 
 namespace zembra::agent {
 namespace {
@@ -25,6 +25,7 @@ namespace {
 inline const QString APP_USER_MODEL_ID = QStringLiteral("KORVA.Cari.Desktop");
 constexpr qint64 LOG_MAX_BYTES = 1000000;
 constexpr int LOG_BACKUPS = 3;
+constexpr int LOCK_WAIT_MS = 100;
 
 // A failure that escapes an event handler is logged and the agent goes on: it has no window
 // in which to show it.
@@ -55,16 +56,6 @@ void attach_log(const QString& data_dir) {
     log::attach(path, LOG_MAX_BYTES, LOG_BACKUPS);
 }
 
-void log_other_agent(const QString& lock_path) {
-    qint64 pid = 0;
-    QString host;
-    QString name;
-    QLockFile(lock_path).getLockInfo(&pid, &host, &name);
-    log::info(QStringLiteral("Reminder agent zaten çalışıyor, çıkılıyor (pid=%1 exe=%2)")
-                  .arg(pid)
-                  .arg(platform::executable_of(pid).value_or(QStringLiteral("?"))));
-}
-
 }  // namespace
 
 int run_agent(int argc, char** argv) {
@@ -86,16 +77,16 @@ int run_agent(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(ICON.path()));
     application.setStyleSheet(QString::fromUtf8(STYLE));
 
-    const QString lock_path = QDir(data_dir).filePath(QStringLiteral("reminder_agent.lock"));
-    InstanceLock lock(lock_path);
-    if (!lock.acquire()) {
-        log_other_agent(lock_path);
+    AgentLock lock(QDir(data_dir).filePath(QStringLiteral("reminder_agent.lock")));
+    if (lock.take_and_report(LOCK_WAIT_MS) == LockState::held_elsewhere) {
         log::detach();
         return 0;
     }
     int status = 0;
     {
-        ReminderAgent agent(AgentSettings::for_data_dir(data_dir));
+        AgentSettings settings = AgentSettings::for_data_dir(data_dir);
+        settings.take_lock = [&lock] { return lock.take_and_report(0); };
+        ReminderAgent agent(std::move(settings));
         status = QApplication::exec();
     }
     log::detach();

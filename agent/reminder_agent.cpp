@@ -58,11 +58,16 @@ AgentSettings AgentSettings::for_data_dir(const QString& data_dir) {
 ReminderAgent::ReminderAgent(AgentSettings settings, QObject* parent)
     : QObject(parent),
       settings_(std::move(settings)),
-      poller_(
-          QDir(settings_.data_dir).filePath(config::DB_NAME),
-          settings_.main_running ? settings_.main_running : [] { return false; },
-          settings_.busy_timeout_ms) {
+      data_file_(QDir(settings_.data_dir).filePath(config::DB_NAME)),
+      poller_(std::make_unique<Poller>(
+          data_file_, settings_.main_running ? settings_.main_running : [] { return false; },
+          settings_.busy_timeout_ms)) {
     platform::create_private_folder(settings_.data_dir);
+    connect(&poller_, &BackgroundPoller::finished, this,
+            [this](const std::optional<Announcement>& found) {
+                if (found) announce(*found);
+                emit polled();
+            });
 
     tray_.setIcon(QIcon(ICON.path()));
     tray_.setToolTip(AGENT_TITLE);
@@ -101,14 +106,31 @@ void ReminderAgent::check_environment() {
         if (!settings_.find_stray_copies().isEmpty())
             log::warning(QStringLiteral("Birden fazla KORVA CARİ veri konumu tespit edildi, "
                                         "yalnızca beklenen konum kullanılıyor: %1")
-                             .arg(QDir::toNativeSeparators(poller_.data_file())));
+                             .arg(QDir::toNativeSeparators(data_file_)));
     } catch (...) {
         log::failure(QStringLiteral("Ortam kontrolü başarısız"), std::current_exception());
     }
 }
 
 void ReminderAgent::poll() {
-    if (const std::optional<Announcement> found = poller_.poll()) announce(*found);
+    if (keep_lock()) poller_.start();
+}
+
+bool ReminderAgent::keep_lock() {
+    if (lock_held_ || !settings_.take_lock) return true;
+    switch (settings_.take_lock()) {
+        case LockState::held:
+            lock_held_ = true;
+            return true;
+        case LockState::unavailable:
+            // The claims still keep two agents from announcing the same reminder.
+            return true;
+        case LockState::held_elsewhere:
+            timer_.stop();
+            QCoreApplication::exit(0);
+            return false;
+    }
+    return true;
 }
 
 void ReminderAgent::announce(const Announcement& announcement) {

@@ -3,6 +3,8 @@
 // The tray agent: its icon and menu, the poll timer, the announcements and pop-ups, and the
 // way from a notice to the main program's reminders page.
 
+#include "agent/agent_lock.h"
+#include "agent/background_poll.h"
 #include "agent/notice_text.h"
 #include "agent/poll.h"
 #include "agent/reminder_popup.h"
@@ -36,6 +38,9 @@ struct AgentSettings {
     std::function<bool()> main_running;
     // Other copies of the data file found elsewhere; only logged.
     std::function<QStringList()> find_stray_copies;
+    // Tries the single-instance lock again before each poll until it is held; another agent
+    // that took it meanwhile ends this one. Absent: nothing to take.
+    std::function<LockState()> take_lock;
 
     // The settings of the real program for `data_dir`. Tests of the whole program may shorten
     // the poll with ZEMBRA_TEST_AGENT_POLL_MS and name a stand-in for the main program with
@@ -51,6 +56,7 @@ class ReminderAgent : public QObject {
     ReminderAgent(const ReminderAgent&) = delete;
     ReminderAgent& operator=(const ReminderAgent&) = delete;
 
+    // Starts a poll in the background unless one is under way; `polled` tells when it ends.
     void poll();
     void announce(const Announcement& announcement);
     // From a tray message or "Göster": the marker, then the main program when it is closed.
@@ -64,12 +70,19 @@ class ReminderAgent : public QObject {
     std::optional<qint64> last_announced() const { return last_announced_; }
     std::optional<TrayMessage> last_message() const { return last_message_; }
 
+  signals:
+    void polled();
+
   private:
+    // False when another agent holds the lock now: this one is ending.
+    bool keep_lock();
     void check_environment();
     void show_popup(const QList<qint64>& ids, const PopupContent& content);
 
     AgentSettings settings_;
-    Poller poller_;
+    QString data_file_;
+    BackgroundPoller poller_;
+    bool lock_held_ = false;
     QSystemTrayIcon tray_;
     QMenu menu_;
     QTimer timer_;

@@ -7,6 +7,8 @@
 //   agent_poll_bench [--data FILE] [--customers N] [--movements N] [--runs N] [--due N]
 //
 // Works on a copy of the data file, to which it adds open reminders until N (42000) are due.
+// Beside the times: the bytes a poll reads through system calls (Linux), and whether a poll
+// with nothing new leaves the -wal and -shm files where they were.
 
 #include "agent/poll.h"
 #include "bench/common.h"
@@ -17,7 +19,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -37,6 +43,25 @@ struct Baseline {
 void ratio(const char* what, double ms, const Baseline& base) {
     std::printf("%-38s %8.1f ms   bare read %7.1f ms (%5.2fx)   due_reminders %7.1f ms (%5.2fx)\n",
                 what, ms, base.bare_ms, ms / base.bare_ms, base.service_ms, ms / base.service_ms);
+}
+
+// Bytes this process has read through system calls so far; -1 where the system does not tell.
+qint64 bytes_read() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// Bytes read by `runs` calls of `work`, per call; the reading of the counter itself subtracted.
+template <class Work>
+qint64 bytes_per_call(int runs, Work&& work) {
+    const qint64 idle_start = bytes_read();
+    const qint64 counter = bytes_read() - idle_start;
+    const qint64 start = bytes_read();
+    for (int i = 0; i < runs; ++i) work();
+    return (bytes_read() - start - counter) / runs;
 }
 
 QString stamp(const QDateTime& moment) {
@@ -127,6 +152,23 @@ int main(int argc, char** argv) {
         if (poller.poll()) std::printf("unexpected announcement\n");
     });
     ratio("later poll, nothing new", later, base);
+    std::printf("%-38s %8lld bytes read per poll; bare read of the due rows %lld bytes\n",
+                "later poll, nothing new", qlonglong(bytes_per_call(10, [&] { poller.poll(); })),
+                qlonglong(bytes_per_call(3, [&] { bare_due_read(path, now); })));
+    {
+        // Every -wal or -shm file made and removed shows as a change of the folder.
+        QFileSystemWatcher watcher({QFileInfo(path).absolutePath()});
+        int changes = 0;
+        QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, [&] { ++changes; });
+        const int polls = 20;
+        for (int i = 0; i < polls; ++i) {
+            poller.poll();
+            QThread::msleep(20);
+            QCoreApplication::processEvents();
+        }
+        std::printf("%-38s %d folder changes seen in %d polls\n", "later poll, nothing new",
+                    changes, polls);
+    }
 
     const double restarted = best_ms(1, [&] {
         agent::Poller fresh(path, [] { return false; });
@@ -138,6 +180,8 @@ int main(int argc, char** argv) {
     agent::Poller beside_main(path, [&] { return main_running; });
     const double silent = best_ms(options.runs, [&] { beside_main.poll(); });
     ratio("poll while the main program runs", silent, base);
+    std::printf("%-38s %8lld bytes read per poll\n", "poll while the main program runs",
+                qlonglong(bytes_per_call(10, [&] { beside_main.poll(); })));
 
     // How long the first poll keeps the main program from writing: its claim transaction alone,
     // on the same keys once more, beside plain inserts of the same rows in one transaction.

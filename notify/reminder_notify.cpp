@@ -14,10 +14,6 @@
 namespace zembra::notify {
 namespace {
 
-// The other program may hold the write lock for the length of one of its transactions; the
-// connection given may have been opened without a busy timeout of its own.
-constexpr qint64 PATIENCE_MS = 20000;
-
 // The schema version that brought the claim table.
 constexpr int CLAIMS_SCHEMA_VERSION = 8;
 
@@ -26,15 +22,17 @@ bool is_busy(const DatabaseError& error) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// The other program may hold the write lock for the length of one of its transactions; the
+// connection given may have been opened without a busy timeout of its own.
 template <class Work>
-auto patiently(Work&& work) -> decltype(work()) {
+auto patiently(std::chrono::milliseconds patience, Work&& work) -> decltype(work()) {
     QElapsedTimer waited;
     waited.start();
     for (int attempt = 1;; ++attempt) {
         try {
             return work();
         } catch (const DatabaseError& error) {
-            if (!is_busy(error) || waited.elapsed() > PATIENCE_MS) throw;
+            if (!is_busy(error) || waited.elapsed() >= patience.count()) throw;
             QThread::msleep(static_cast<unsigned long>(std::min(attempt, 20)));
         }
     }
@@ -50,8 +48,9 @@ QDateTime wall_clock(const QString& text) {
 
 }  // namespace
 
-Records due_reminders(Connection& connection, const QString& current_time) {
-    return patiently([&] {
+Records due_reminders(Connection& connection, const QString& current_time,
+                      std::chrono::milliseconds patience) {
+    return patiently(patience, [&] {
         return connection.rows(
             QStringLiteral("SELECT id, title, notify_at FROM reminders "
                            "WHERE done=0 AND deleted_at IS NULL AND notify_at <= ? "
@@ -71,8 +70,9 @@ bool is_missed(const QString& notify_at, const QString& current_time, int thresh
     return due.secsTo(current) > qint64(threshold_minutes) * 60;
 }
 
-bool already_claimed(Connection& connection, const QString& key) {
-    return patiently([&] {
+bool already_claimed(Connection& connection, const QString& key,
+                     std::chrono::milliseconds patience) {
+    return patiently(patience, [&] {
         return !connection
                     .scalar(
                         QStringLiteral("SELECT 1 FROM reminder_notifications WHERE dedupe_key=?"),
@@ -86,7 +86,7 @@ bool claim(Connection& connection, const QString& key, const QString& kind, qint
     // Inside an open transaction the insert would not be committed and so would not be a claim.
     if (!sqlite3_get_autocommit(connection.handle()))
         throw std::logic_error("claim called inside an open transaction");
-    return patiently([&] {
+    return patiently(WRITE_LOCK_PATIENCE, [&] {
         connection.exec(QStringLiteral("INSERT OR IGNORE INTO reminder_notifications(dedupe_key, "
                                        "kind, ref_id, due_at, claimed_by, claimed_at, missed) "
                                        "VALUES(?, ?, ?, ?, ?, ?, ?)"),
@@ -121,11 +121,12 @@ class ClaimScope {
 }  // namespace
 
 QSet<QString> claim_all(Connection& connection, const std::vector<Occurrence>& occurrences,
-                        const QString& kind, const QString& claimed_by, bool missed) {
+                        const QString& kind, const QString& claimed_by, bool missed,
+                        std::chrono::milliseconds patience) {
     if (occurrences.empty()) return {};
     if (!sqlite3_get_autocommit(connection.handle()))
         throw std::logic_error("claim_all called inside an open transaction");
-    return patiently([&] {
+    return patiently(patience, [&] {
         QSet<QString> won;
         ClaimScope scope(connection);
         const QString claimed_at = now();
@@ -144,22 +145,23 @@ QSet<QString> claim_all(Connection& connection, const std::vector<Occurrence>& o
     });
 }
 
-QString read_setting(Connection& connection, const QString& key, const QString& fallback) {
-    const QVariant value = patiently([&] {
+QString read_setting(Connection& connection, const QString& key, const QString& fallback,
+                     std::chrono::milliseconds patience) {
+    const QVariant value = patiently(patience, [&] {
         return connection.scalar(QStringLiteral("SELECT value FROM settings WHERE key=?"), {key});
     });
     return value.isNull() ? fallback : value.toString();
 }
 
 void prune_old(Connection& connection, const QString& limit) {
-    patiently([&] {
+    patiently(WRITE_LOCK_PATIENCE, [&] {
         connection.exec(QStringLiteral("DELETE FROM reminder_notifications WHERE due_at < ?"),
                         {limit});
     });
 }
 
 bool schema_ready(Connection& connection) {
-    return patiently([&] {
+    return patiently(WRITE_LOCK_PATIENCE, [&] {
         return connection.scalar(QStringLiteral("PRAGMA user_version")).toLongLong() >=
                CLAIMS_SCHEMA_VERSION;
     });

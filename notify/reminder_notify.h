@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <vector>
 
 namespace zembra::notify {
@@ -20,9 +21,15 @@ inline const QString REMINDER_KIND = QStringLiteral("reminder");
 inline const QString CLAIMED_BY_APP = QStringLiteral("app");
 inline const QString CLAIMED_BY_AGENT = QStringLiteral("agent");
 
+// How long the reads and claims below go on trying while the other program holds the write
+// lock, beyond what the connection's own busy handler waits. A caller whose connection waits
+// as long as it wants (and can be stopped) passes zero: one attempt.
+inline constexpr std::chrono::milliseconds WRITE_LOCK_PATIENCE{20000};
+
 // `id`, `title` and `notify_at` of every open reminder of every company whose notify time has
 // come, by notify time and id. Nothing more: these may reach a system notification and the log.
-Records due_reminders(Connection& connection, const QString& current_time);
+Records due_reminders(Connection& connection, const QString& current_time,
+                      std::chrono::milliseconds patience = WRITE_LOCK_PATIENCE);
 
 // "r:<id>:<notify_at as stored>", so a snoozed reminder is a new occurrence.
 QString dedupe_key(qint64 reminder_id, const QString& notify_at);
@@ -31,7 +38,8 @@ QString dedupe_key(qint64 reminder_id, const QString& notify_at);
 bool is_missed(const QString& notify_at, const QString& current_time = now(),
                int threshold_minutes = MISSED_THRESHOLD_MINUTES);
 
-bool already_claimed(Connection& connection, const QString& key);
+bool already_claimed(Connection& connection, const QString& key,
+                     std::chrono::milliseconds patience = WRITE_LOCK_PATIENCE);
 
 // Inserts the claim and commits it at once; true exactly when this call inserted it. Must not be
 // called inside a transaction of the same connection. Waits out the other process's write.
@@ -53,9 +61,11 @@ struct Occurrence {
 // stored as missed when it says so or `missed` is given. Must not be called
 // inside a transaction of the same connection.
 QSet<QString> claim_all(Connection& connection, const std::vector<Occurrence>& occurrences,
-                        const QString& kind, const QString& claimed_by, bool missed = false);
+                        const QString& kind, const QString& claimed_by, bool missed = false,
+                        std::chrono::milliseconds patience = WRITE_LOCK_PATIENCE);
 
-QString read_setting(Connection& connection, const QString& key, const QString& fallback);
+QString read_setting(Connection& connection, const QString& key, const QString& fallback,
+                     std::chrono::milliseconds patience = WRITE_LOCK_PATIENCE);
 
 // Deletes every claim due before `limit` and commits.
 void prune_old(Connection& connection, const QString& limit);

@@ -23,7 +23,10 @@ inline const QString PIN_1234 = QStringLiteral(
     "869e6c8350c5beb0acc399fbaac3b60d220433896b26a647734d0d8f1586e1fa");
 
 struct DataFolder {
-    DataFolder() {
+    DataFolder() : DataFolder(QDir::tempPath()) {}
+    // A data folder inside `parent`, for example on a small file system of its own.
+    explicit DataFolder(const QString& parent)
+        : dir(QDir(parent).filePath(QStringLiteral("agent-XXXXXX"))) {
         if (!dir.isValid()) throw std::runtime_error("no temporary folder");
         QDir(dir.path()).mkpath(QStringLiteral("logs"));
         log::attach(log_path(), 1000000, 3);

@@ -1,3 +1,4 @@
+#include "agent/agent_lock.h"
 #include "agent/main_program.h"
 #include "agent/notice_text.h"
 #include "agent/poll.h"
@@ -5,8 +6,12 @@
 #include "notify/reminder_notify.h"
 #include "support/file_modes.h"
 #include "tests/agent/agent_fixture.h"
+#include "tests/agent/full_disk.h"
 
 #include <QtTest>
+
+#include <QFileSystemWatcher>
+#include <QProcess>
 
 #include <sqlite3.h>
 
@@ -21,6 +26,17 @@ const QDateTime NINE_TEN(QDate(2024, 3, 5), QTime(9, 10));
 QByteArray bytes_of(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Everything the folder shows of the data file and its companions, for "left as it was".
+QStringList listing(const QString& folder) {
+    QStringList seen;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
+        seen << QStringLiteral("%1 %2 %3")
+                    .arg(entry.fileName())
+                    .arg(entry.size())
+                    .arg(entry.lastModified().toMSecsSinceEpoch());
+    return seen;
 }
 
 // Commits by any connection to the file since the last call, seen from `c`.
@@ -323,6 +339,232 @@ class AgentPollTest : public QObject {
                 1);
         QCOMPARE(other.scalar("SELECT COUNT(*) FROM reminder_notifications").toInt(), 0);
         other.exec("COMMIT");
+    }
+
+    // With the main program closed, a poll that has nothing to find neither reads the file nor
+    // opens it (which would make and remove its -wal and -shm files); a change of the file or a
+    // reminder whose time has come is still found.
+    void a_quiet_poll_leaves_the_folder_alone_and_misses_nothing() {
+        DataFolder folder;
+        folder.create();
+        folder.reminder("2024-03-05T09:00:00");
+        const qint64 later = folder.reminder("2024-03-05T09:12:00");
+        folder.db.reset();
+        clock::Fake clock(NINE_TEN);
+        Poller poller(folder.data_file(), [] { return false; });
+        QVERIFY(poller.poll());
+        // The poll after one that claimed looks once more: the claims changed the file.
+        clock.advance_seconds(15);
+        QVERIFY(!poller.poll());
+        const QStringList before = listing(folder.path());
+        QVERIFY2(!before.join(u' ').contains(QStringLiteral("-wal")),
+                 qPrintable(before.join(", ")));
+
+        QFileSystemWatcher watcher({folder.path(), folder.data_file()});
+        QSignalSpy folder_changed(&watcher, &QFileSystemWatcher::directoryChanged);
+        QSignalSpy file_changed(&watcher, &QFileSystemWatcher::fileChanged);
+        for (int i = 0; i < 6; ++i) {
+            clock.advance_seconds(15);
+            QVERIFY(!poller.poll());
+        }
+        QTest::qWait(300);
+        QCOMPARE(folder_changed.count(), 0);
+        QCOMPARE(file_changed.count(), 0);
+        QCOMPARE(listing(folder.path()), before);
+
+        // 09:12:00: nothing was written, yet the second reminder has come due.
+        clock.set(QDateTime(QDate(2024, 3, 5), QTime(9, 12)));
+        const std::optional<Announcement> due = poller.poll();
+        QVERIFY(due);
+        QCOMPARE(due->reminders.front().id, later);
+
+        // Written by the main program between two polls, due at once.
+        {
+            Database db(folder.data_file());
+            db.transaction([&](Connection& c) {
+                c.exec(
+                    "INSERT INTO reminders(customer_id, title, event_at, notify_at, user_id, "
+                    "created_at) VALUES(?, 'Yeni', '2024-03-05T09:11:00', "
+                    "'2024-03-05T09:11:00', ?, 'x')",
+                    {folder.customer, folder.user});
+            });
+        }
+        clock.advance_seconds(15);
+        const std::optional<Announcement> added = poller.poll();
+        QVERIFY(added);
+        QCOMPARE(added->reminders.front().title, QStringLiteral("Yeni"));
+        clock.advance_seconds(15);
+        QVERIFY(!poller.poll());
+    }
+
+    // The main program writes while a poll is reading: the next poll must not take that change
+    // for one it has already seen.
+    void a_change_during_a_poll_is_found_by_the_next() {
+        DataFolder folder;
+        Database& db = folder.create();
+        const qint64 seen = folder.reminder("2024-03-05T09:00:00");
+        QVERIFY(notify::claim(db.connection(), notify::dedupe_key(seen, "2024-03-05T09:00:00"),
+                              notify::REMINDER_KIND, seen, "2024-03-05T09:00:00",
+                              notify::CLAIMED_BY_APP, false));
+        clock::Fake clock(NINE_TEN);
+        int asked = 0;
+        qint64 written = 0;
+        // Asked at the start of the poll and again, after the reads, before claiming.
+        Poller poller(folder.data_file(), [&] {
+            if (++asked == 2) written = folder.reminder("2024-03-05T09:05:00");
+            return false;
+        });
+        QVERIFY(!poller.poll());
+        QCOMPARE(asked, 2);
+        clock.advance_seconds(15);
+        const std::optional<Announcement> found = poller.poll();
+        QVERIFY(found);
+        QCOMPARE(found->reminders.front().id, written);
+    }
+
+    // While the main program runs, the agent claims nothing and so has no reason to read.
+    void polls_beside_the_running_main_program_leave_the_file_alone() {
+        DataFolder folder;
+        folder.create();
+        folder.reminder("2024-03-05T09:00:00");
+        folder.db.reset();
+        clock::Fake clock(NINE_TEN);
+        bool running = true;
+        Poller poller(folder.data_file(), [&] { return running; });
+        const QStringList before = listing(folder.path());
+        QFileSystemWatcher watcher({folder.path()});
+        QSignalSpy folder_changed(&watcher, &QFileSystemWatcher::directoryChanged);
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(!poller.poll());
+            clock.advance_seconds(15);
+        }
+        QTest::qWait(300);
+        QCOMPARE(folder_changed.count(), 0);
+        QCOMPARE(listing(folder.path()), before);
+        running = false;
+        QVERIFY(poller.poll());
+    }
+
+    // The main program holds a long write transaction: each poll gives up after its busy wait,
+    // the same failure is written once in ten minutes, and the claim follows once it is free.
+    void a_write_lock_held_elsewhere_is_logged_once_in_ten_minutes() {
+        DataFolder folder;
+        folder.create();
+        const qint64 id = folder.reminder("2024-03-05T09:00:00");
+        Connection& holder = folder.db->connection();
+        holder.exec("BEGIN IMMEDIATE");
+        clock::Fake clock(NINE_TEN);
+        Poller poller(
+            folder.data_file(), [] { return false; }, 50);
+        QElapsedTimer waited;
+        waited.start();
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(!poller.poll());
+            clock.advance_seconds(15);
+        }
+        const QString failed = QStringLiteral("Hatırlatma kontrolü başarısız");
+        QCOMPARE(folder.log_count(failed), 1);
+        clock.advance_seconds(10 * 60);
+        QVERIFY(!poller.poll());
+        QCOMPARE(folder.log_count(failed), 2);
+        holder.exec("COMMIT");
+        clock.advance_seconds(15);
+        const std::optional<Announcement> found = poller.poll();
+        QVERIFY(found);
+        QCOMPARE(found->reminders.front().id, id);
+        qInfo("five polls against the held lock took %lld ms", qlonglong(waited.elapsed()));
+    }
+
+    void log_throttle_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QList<int>>("seconds");
+        QTest::addColumn<QList<bool>>("written");
+        QTest::newRow("same line")
+            << QStringList{"a", "a", "a"} << QList<int>{0, 300, 599} << QList<bool>{1, 0, 0};
+        QTest::newRow("after ten minutes")
+            << QStringList{"a", "a", "a"} << QList<int>{0, 599, 600} << QList<bool>{1, 0, 1};
+        QTest::newRow("two faults in turn")
+            << QStringList{"a", "b", "a", "b", "a"} << QList<int>{0, 15, 30, 45, 600}
+            << QList<bool>{1, 1, 0, 0, 1};
+        // A line held back does not move the period on.
+        QTest::newRow("held back every 15 s")
+            << QStringList{"a", "a", "a", "a"} << QList<int>{0, 585, 600, 615}
+            << QList<bool>{1, 0, 1, 0};
+        QTest::newRow("clock set back")
+            << QStringList{"a", "a"} << QList<int>{600, 0} << QList<bool>{1, 1};
+    }
+    void log_throttle() {
+        QFETCH(QStringList, lines);
+        QFETCH(QList<int>, seconds);
+        QFETCH(QList<bool>, written);
+        LogThrottle throttle(DB_UNAVAILABLE_LOG_THROTTLE_SECONDS);
+        QList<bool> got;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            got << throttle.allow(lines[i], NINE_TEN.addSecs(seconds[i]));
+        QCOMPARE(got, written);
+    }
+
+    // Only a lock that another running agent holds stops an agent; one that cannot be written
+    // leaves it running, and a later try takes the lock once that is possible.
+    void single_instance_lock_data() {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("free") << "" << int(LockState::held);
+        QTest::newRow("held by a running agent") << "running" << int(LockState::held_elsewhere);
+        QTest::newRow("left by an ended agent") << "ended" << int(LockState::held);
+        QTest::newRow("a folder in its place") << "folder" << int(LockState::unavailable);
+        QTest::newRow("full disk") << "full" << int(LockState::unavailable);
+    }
+    void single_instance_lock() {
+        QFETCH(QString, obstacle);
+        QFETCH(int, expected);
+        std::optional<agent_test::SmallDisk> disk;
+        if (obstacle == "full" && !disk.emplace().mounted())
+            QSKIP("no right to mount a small tmpfs here");
+        QTemporaryDir place((disk ? disk->path() : QDir::tempPath()) + "/lock-XXXXXX");
+        const QString path = place.filePath(QStringLiteral("reminder_agent.lock"));
+        std::optional<QLockFile> other;
+        if (obstacle == "running") {
+            other.emplace(path);
+            QVERIFY(other->tryLock(0));
+        } else if (obstacle == "ended") {
+            QProcess ended;
+            ended.start(QStringLiteral("true"), {});
+            QVERIFY(ended.waitForStarted(5000));
+            const qint64 pid = ended.processId();
+            QVERIFY(ended.waitForFinished(5000));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray::number(pid) + "\nKORVA_Cari_Reminder\n" +
+                       QSysInfo::machineHostName().toUtf8() + "\n");
+        } else if (obstacle == "folder") {
+            QVERIFY(QDir(place.path()).mkdir(QStringLiteral("reminder_agent.lock")));
+        } else if (obstacle == "full") {
+            QVERIFY(disk->fill());
+        }
+        DataFolder logs;
+        AgentLock lock(path);
+        QCOMPARE(int(lock.take_and_report(100)), expected);
+        if (obstacle == "running")
+            QCOMPARE(logs.log_count(QStringLiteral("Reminder agent zaten çalışıyor, çıkılıyor "
+                                                   "(pid=%1 exe=")
+                                        .arg(QCoreApplication::applicationPid())),
+                     1);
+        if (LockState(expected) == LockState::unavailable) {
+            QCOMPARE(int(lock.take_and_report(0)), int(LockState::unavailable));
+            QCOMPARE(logs.log_count(QStringLiteral("Tek kopya kilidi alınamadı")), 1);
+            if (obstacle == "folder")
+                QVERIFY(QDir(place.path()).rmdir(QStringLiteral("reminder_agent.lock")));
+            else
+                disk->free();
+            QCOMPARE(int(lock.take_and_report(0)), int(LockState::held));
+            QCOMPARE(logs.log_count(QStringLiteral("Tek kopya kilidi alındı")), 1);
+        }
+        if (LockState(expected) != LockState::held_elsewhere) {
+            // Held for real: the next agent finds it so.
+            AgentLock next(path);
+            QCOMPARE(int(next.take(0)), int(LockState::held_elsewhere));
+        }
     }
 
     void display_time_data() {

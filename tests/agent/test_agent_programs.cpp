@@ -6,11 +6,14 @@
 #include "platform/process.h"
 #include "support/file_modes.h"
 #include "tests/agent/agent_fixture.h"
+#include "tests/agent/full_disk.h"
 #include "tests/agent/x_input.h"
 
 #include <QtTest>
 
 #include <QElapsedTimer>
+#include <QFileSystemWatcher>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -36,6 +39,25 @@ QString stamp(const QDateTime& moment) {
 QString read(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The process that the lock file names; 0 when it names none.
+qint64 lock_holder(const QString& lock) {
+    qint64 pid = 0;
+    QString host;
+    QString name;
+    return QLockFile(lock).getLockInfo(&pid, &host, &name) ? pid : 0;
+}
+
+// Claims in the data file, counted on a connection of the moment.
+qint64 claims_in(const QString& data_file, const QString& where) {
+    const SqliteHandle handle = open_sqlite(data_file, SQLITE_OPEN_READONLY);
+    Connection c(handle.get());
+    const qint64 count =
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM reminder_notifications WHERE ") + where)
+            .toLongLong();
+    c.clear_cache();
+    return count;
 }
 
 // The pop-up's place on the screen, found among the agent's windows by its fixed width.
@@ -182,6 +204,82 @@ class AgentProgramsTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(run.started(), QStringLiteral("0\n"), 10000);
         QCOMPARE(run.count("REMINDER_OPEN_REQUESTED"), 1);
         QTRY_VERIFY(!popup_on_screen());
+    }
+
+    // A lock file that cannot be written is no other agent: the agent keeps running and
+    // announcing, takes the lock on a later poll once it can, and from then on keeps a second
+    // copy off the folder.
+    void a_lock_file_that_cannot_be_written_does_not_end_the_agent_data() {
+        QTest::addColumn<bool>("full_disk");
+        QTest::newRow("a folder in place of the lock file") << false;
+        QTest::newRow("full disk") << true;
+    }
+    void a_lock_file_that_cannot_be_written_does_not_end_the_agent() {
+        QFETCH(bool, full_disk);
+        std::optional<agent_test::SmallDisk> disk;
+        if (full_disk && !disk.emplace("size=8m").mounted())
+            QSKIP("no right to mount a small tmpfs here");
+        DataFolder folder(full_disk ? disk->path() : QDir::tempPath());
+        folder.create();
+        const qint64 id = folder.reminder(stamp(QDateTime::currentDateTime()));
+        folder.db.reset();
+        const QString lock = folder.dir.filePath(QStringLiteral("reminder_agent.lock"));
+        if (full_disk)
+            QVERIFY(disk->fill());
+        else
+            QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("reminder_agent.lock")));
+        const QString claimed = QStringLiteral("claimed_by='agent' AND ref_id=%1").arg(id);
+
+        Run run(folder, 100);
+        QVERIFY(run.start());
+        QTest::qWait(1500);
+        QCOMPARE(run.agent.state(), QProcess::Running);
+        if (full_disk) {
+            disk->free();
+        } else {
+            // Without the lock it still announces.
+            QTRY_COMPARE_WITH_TIMEOUT(claims_in(folder.data_file(), claimed), qint64(1), 10000);
+            QCOMPARE(run.count("Tek kopya kilidi alınamadı"), 1);
+            QVERIFY(QDir(folder.path()).rmdir(QStringLiteral("reminder_agent.lock")));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(lock_holder(lock), run.agent.processId(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(claims_in(folder.data_file(), claimed), qint64(1), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(read(run.sound_record()).count(u'\n'), 1, 10000);
+
+        QVERIFY(run.start(run.second));
+        QVERIFY(run.second.waitForFinished(15000));
+        QCOMPARE(run.second.exitCode(), 0);
+        QCOMPARE(run.agent.state(), QProcess::Running);
+        QCOMPARE(read(run.sound_record()).count(u'\n'), 1);
+    }
+
+    // With the main program closed and nothing new, the polls leave the data folder as it is:
+    // no -wal or -shm file made and removed every poll.
+    void quiet_polls_leave_the_folder_as_it_is() {
+        DataFolder folder;
+        folder.create();
+        folder.reminder(stamp(QDateTime::currentDateTime()));
+        folder.db.reset();
+        Run run(folder, 100);
+        QVERIFY(run.start());
+        QTRY_VERIFY_WITH_TIMEOUT(run.count("REMINDER_ANNOUNCED") == 1, 10000);
+        QTest::qWait(500);
+        const QStringList before = QDir(folder.path()).entryList(QDir::Files);
+        QFileSystemWatcher watcher({folder.path(), folder.data_file()});
+        QSignalSpy changes(&watcher, &QFileSystemWatcher::directoryChanged);
+        QSignalSpy written(&watcher, &QFileSystemWatcher::fileChanged);
+        QTest::qWait(2000);
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(written.count(), 0);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), before);
+        QVERIFY2(!before.contains("cari.sqlite3-wal"), qPrintable(before.join(", ")));
+        QCOMPARE(run.agent.state(), QProcess::Running);
+
+        // What the main program adds meanwhile is still found.
+        folder.db = std::make_unique<Database>(folder.data_file());
+        folder.reminder(stamp(QDateTime::currentDateTime()));
+        folder.db.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(run.count("REMINDER_ANNOUNCED") == 2, 10000);
     }
 
     void without_a_data_file_it_creates_none_and_waits() {

@@ -9,9 +9,13 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
+
+#include <algorithm>
 
 using namespace zembra;
 using namespace zembra::agent;
@@ -44,11 +48,18 @@ QStringList texts_of(const QWidget& widget) {
     return texts;
 }
 
+// Polls once and waits until the poll's outcome is handled on the window thread.
+bool poll_now(ReminderAgent& agent) {
+    QSignalSpy done(&agent, &ReminderAgent::polled);
+    agent.poll();
+    return done.wait(20000);
+}
+
 struct Agent {
-    explicit Agent(DataFolder& folder, bool* running = nullptr) {
+    explicit Agent(DataFolder& folder, bool* running = nullptr, int poll_ms = 3600 * 1000) {
         bin.emplace();
         settings.data_dir = folder.path();
-        settings.poll_interval_ms = 3600 * 1000;
+        settings.poll_interval_ms = poll_ms;
         settings.popup_snooze_ms = 200;
         settings.main_program = stand_in(bin->path());
         settings.main_running = [running] { return running && *running; };
@@ -92,7 +103,7 @@ class AgentWindowTest : public QObject {
         qputenv("ZEMBRA_TEST_SOUND_RECORD", record.toLocal8Bit());
         clock::Fake clock(NINE_TEN);
         Agent a(folder);
-        a.agent->poll();
+        QVERIFY(poll_now(*a.agent));
         qunsetenv("ZEMBRA_TEST_SOUND_RECORD");
 
         QCOMPARE(a.agent->last_announced(), std::optional<qint64>(id));
@@ -129,7 +140,7 @@ class AgentWindowTest : public QObject {
         qputenv("ZEMBRA_TEST_SOUND_RECORD", record.toLocal8Bit());
         clock::Fake clock(NINE_TEN);
         Agent a(folder);
-        a.agent->poll();
+        QVERIFY(poll_now(*a.agent));
         qunsetenv("ZEMBRA_TEST_SOUND_RECORD");
         QCOMPARE(a.agent->last_message()->title, QStringLiteral("ZEMBRA Hatırlatmaları"));
         QVERIFY(!QFileInfo::exists(record));
@@ -139,6 +150,45 @@ class AgentWindowTest : public QObject {
                  qPrintable(texts.join("|")));
         QVERIFY(!texts.contains(QStringLiteral("Yılmaz Gıda")));
         QVERIFY(!texts.join(u' ').contains(QStringLiteral("TL")));
+    }
+
+    // A poll that waits out the main program's long write transaction does so off the window
+    // thread: the tray menu and the pop-ups keep answering, no second poll starts meanwhile,
+    // and the claim follows once the lock is free.
+    void the_window_thread_answers_while_a_poll_waits_for_the_lock() {
+        DataFolder folder;
+        folder.create();
+        const qint64 id = folder.reminder("2024-03-05T09:00:00");
+        Connection& holder = folder.db->connection();
+        holder.exec("BEGIN IMMEDIATE");
+        clock::Fake clock(NINE_TEN);
+        Agent a(folder, nullptr, 100);
+        QCOMPARE(a.settings.busy_timeout_ms, 5000);
+
+        QElapsedTimer running;
+        running.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer beat;
+        connect(&beat, &QTimer::timeout, [&] {
+            longest = std::max(longest, running.elapsed() - last);
+            last = running.elapsed();
+        });
+        beat.start(10);
+        bool released = false;
+        QTimer::singleShot(3000, [&] {
+            holder.exec("COMMIT");
+            released = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(a.agent->last_announced() == std::optional<qint64>(id), 15000);
+        beat.stop();
+        QVERIFY2(longest < 1000, qPrintable(QStringLiteral("%1 ms without a turn").arg(longest)));
+        // Claimed only once the other transaction had ended.
+        QVERIFY(released);
+        QTest::qWait(300);
+        QCOMPARE(folder.log_count(QStringLiteral("REMINDER_ANNOUNCED")), 1);
+        QCOMPARE(folder.claims(QStringLiteral("claimed_by='agent'")), qint64(1));
+        QCOMPARE(folder.log_count(QStringLiteral("Hatırlatma kontrolü başarısız")), 0);
     }
 
     void the_same_set_opens_one_pop_up_and_a_snooze_brings_it_back() {

@@ -568,16 +568,26 @@ class RemindersPageTest : public QObject {
         QVERIFY(w.window.notice);
     }
 
-    void sound_off_shows_the_notice_and_claims_nothing() {
+    // The notice is the announcement with or without its sound: what it showed is claimed, so
+    // the tray agent stays silent about it after this program closes.
+    void sound_off_shows_the_notice_silently_and_claims_it() {
         Shop shop;
         shop.service->save_settings({{"reminder_sound_enabled", "0"}});
-        shop.reminder("Ara", NOW);
-        shop.reminder("Uğra", NOW);
+        const qint64 first = shop.reminder("Ara", NOW);
+        const qint64 second = shop.reminder("Uğra", NOW);
         Window w(shop);
         w.window.tick();
         QVERIFY(w.window.notice);
-        QCOMPARE(claims(shop), 0);
         QCOMPARE(w.plays, 0);
+        QCOMPARE(claims(shop, "app"), 2);
+        for (const qint64 id : {first, second})
+            QVERIFY(notify::already_claimed(shop.db->connection(), notify::dedupe_key(id, NOW)));
+        // Nothing is left for anyone else to claim.
+        QVERIFY(notify::claim_all(shop.db->connection(),
+                                  {{notify::dedupe_key(first, NOW), first, NOW},
+                                   {notify::dedupe_key(second, NOW), second, NOW}},
+                                  notify::REMINDER_KIND, notify::CLAIMED_BY_AGENT)
+                    .isEmpty());
     }
 
     void a_reminder_the_agent_claimed_is_shown_without_a_sound() {

@@ -25,8 +25,8 @@ QString stamp(const QDateTime& moment) {
     return moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
-bool still_valid(const DueWatch& watch, std::optional<qint64> company,
-                 const DataStamp& data, const QDateTime& moment) {
+bool still_valid(const DueWatch& watch, std::optional<qint64> company, const DataStamp& data,
+                 const QDateTime& moment) {
     if (!watch.items || watch.company_id != company || !(watch.stamp == data)) return false;
     if (moment < watch.computed_at || moment.date() != watch.computed_at.date()) return false;
     return watch.next_notify_at.isEmpty() || stamp(moment) < watch.next_notify_at;
@@ -104,16 +104,17 @@ void MainWindow::show_due_notice() {
         return;
     }
 
+    // A notice shown is the announcement, silent or not: claimed either way, so that the tray
+    // agent does not announce the same occurrence again once this program is closed.
     Connection& connection = s.db().connection();
-    if (notify::read_setting(connection, QStringLiteral("reminder_sound_enabled"),
-                             QStringLiteral("1")) == u"1") {
-        const DataStamp before = s.data_stamp();
-        const QSet<QString> won = notify::claim_all(connection, fresh_reminders,
-                                                    notify::REMINDER_KIND, notify::CLAIMED_BY_APP);
-        // The claims themselves change nothing that is due.
-        if (watch.stamp == before) watch.stamp = s.data_stamp();
-        if (!won.isEmpty() && reminder_sound) reminder_sound();
-    }
+    const DataStamp before = s.data_stamp();
+    const QSet<QString> won = notify::claim_all(connection, fresh_reminders, notify::REMINDER_KIND,
+                                                notify::CLAIMED_BY_APP);
+    // The claims themselves change nothing that is due.
+    if (watch.stamp == before) watch.stamp = s.data_stamp();
+    const bool sound_on = notify::read_setting(connection, QStringLiteral("reminder_sound_enabled"),
+                                               QStringLiteral("1")) == u"1";
+    if (sound_on && !won.isEmpty() && reminder_sound) reminder_sound();
 
     qint64 total = 0;
     for (const Record& item : due.collections) total += item.integer(QStringLiteral("remaining"));
