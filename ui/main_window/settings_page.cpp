@@ -4,16 +4,18 @@
 
 #include "core/clock.h"
 #include "core/error.h"
+#include "core/files.h"
 #include "core/log.h"
-#include "ui/import/import_dialog.h"
 #include "notify/sound.h"
 #include "ui/dialogs/password_dialog.h"
+#include "ui/import/import_dialog.h"
 #include "ui/long_work.h"
 #include "ui/main_window/main_window.h"
 #include "ui/main_window/settings_tabs.h"
 #include "ui/modal.h"
 #include "ui/widgets.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -100,14 +102,23 @@ QString logo_name() {
 
 // Reads, scales and stores a chosen picture; gives the stored copy's path.
 QString store_logo(const QString& source, const QString& assets) {
-    if (QFileInfo(source).size() > MAX_LOGO_BYTES)
+    const QFileInfo chosen(source);
+    // Only a plain file is read: a named pipe or a device would keep the window waiting for
+    // data that may never come.
+    if (!chosen.isFile()) throw UserError(QStringLiteral("Görsel okunamadı."));
+    if (chosen.size() > MAX_LOGO_BYTES)
         throw UserError(QStringLiteral("Görsel en fazla 10 MB olabilir."));
     QImage image;
     if (!image.load(source) || image.isNull()) throw UserError(QStringLiteral("Görsel okunamadı."));
     const QImage scaled = image.scaled(1600, 800, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QString failed = QStringLiteral("Görsel kaydedilemedi.");
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !scaled.save(&buffer, "PNG") ||
+        !QDir().mkpath(assets))
+        throw UserError(failed);
     const QString target = QDir(assets).filePath(logo_name());
-    if (!QDir().mkpath(assets) || !scaled.save(target, "PNG"))
-        throw UserError(QStringLiteral("Görsel kaydedilemedi."));
+    files::write_whole(target, png, failed);
     return target;
 }
 
