@@ -3,7 +3,6 @@
 #include "core/clock.h"
 #include "core/error.h"
 #include "core/log.h"
-#include "platform/platform.h"
 #include "platform/private_files.h"
 
 #include <QDateTime>
@@ -14,8 +13,6 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace zembra::backup_files {
 
@@ -39,19 +36,6 @@ void make_writable(const QString& folder) {
     if (!probe.open()) throw refuse(probe.errorString());
     if (probe.write("KORVA", 5) != 5 || !probe.flush()) throw refuse(probe.errorString());
     probe.close();
-}
-
-QString replace_file(const QString& from, const QString& to) {
-    if (!platform::sync_to_disk(from)) return QStringLiteral("dosya diske yazılamadı");
-    std::error_code error;
-    std::filesystem::rename(QFileInfo(from).filesystemAbsoluteFilePath(),
-                            QFileInfo(to).filesystemAbsoluteFilePath(), error);
-    if (error) return QString::fromStdString(error.message());
-    // The file is in place either way; a folder that cannot be synced is only worth a note.
-    const QString folder = QFileInfo(to).absolutePath();
-    if (!platform::sync_to_disk(folder))
-        log::warning(QStringLiteral("Folder could not be synced after a rename: %1").arg(folder));
-    return QString();
 }
 
 namespace {

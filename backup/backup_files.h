@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/files.h"
+
 #include <QFileInfoList>
 #include <QString>
 
@@ -14,12 +16,8 @@ QString stamped_name(const QString& prefix, const QString& extension);
 // UserError naming the folder.
 void make_writable(const QString& folder);
 
-// Gives a file written under a temporary name its final name: syncs its content to the disk,
-// moves `from` onto `to` (replacing a file of that name in one step) and syncs the folder, so
-// that neither the content nor the rename can be lost to a power cut once this returns. Every
-// file the program writes as a whole ends through here. Returns the reason of a failure, or
-// empty text.
-QString replace_file(const QString& from, const QString& to);
+// The backups end through the one replace-and-sync of every file the program writes whole.
+using files::replace_file;
 
 // Leftovers of the program's own work that a killed process never removed are this old (by
 // their last change) before they may go: nothing the program writes takes that long, so none

@@ -189,12 +189,15 @@ void StatementFinalizer::operator()(sqlite3_stmt* statement) const {
     sqlite3_finalize(statement);
 }
 
+QString disk_full_sentence() {
+    return QStringLiteral(
+        "Diskte yeterli boş yer yok; işlem tamamlanamadı. Diskte yer açıp yeniden deneyin.");
+}
+
 QString database_failure_sentence(int code) {
     switch (code & 0xFF) {
         case SQLITE_FULL:
-            return QStringLiteral(
-                "Diskte yeterli boş yer yok; işlem tamamlanamadı. Diskte yer "
-                "açıp yeniden deneyin.");
+            return disk_full_sentence();
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
             return QStringLiteral(

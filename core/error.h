@@ -37,6 +37,10 @@ private:
 // went wrong with the data file in words of the situation, not of the library.
 QString database_failure_sentence(int code);
 
+// What the user reads when a disk has no room left for what the program was writing, be it the
+// data file, a backup or an exported document.
+QString disk_full_sentence();
+
 // The message of any failure, as the user should read it.
 inline QString failure_message(const std::exception& error) {
     if (auto* user = dynamic_cast<const UserError*>(&error)) return user->message();

@@ -4,6 +4,7 @@
 #include "core/config.h"
 #include "core/due_reminders.h"
 #include "core/error.h"
+#include "core/files.h"
 #include "platform/private_files.h"
 
 #include <QCryptographicHash>
@@ -28,6 +29,14 @@ QByteArray decode_base64_strictly(const QString& encoded) {
     if (!result || encoded.size() % 4 != 0)
         throw UserError(QStringLiteral("Logo verisi geçerli Base64 metni değil."));
     return *result;
+}
+
+// Whether `path` is a plain file whose SHA-256 digest is `digest`.
+bool holds_digest(const QString& path, const QByteArray& digest) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return hash.addData(&file) && hash.result() == digest;
 }
 
 }  // namespace
@@ -116,16 +125,13 @@ QString Service::image_file(const QString& key, const QString& encoded) {
     const QByteArray bytes = decode_base64_strictly(encoded);
     const QDir folder(QDir(data_folder()).filePath(QStringLiteral("assets")));
     platform::create_private_folder(folder.path());
-    const QString name =
-        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) +
-        QStringLiteral(".png");
-    const QString path = folder.filePath(name);
-    if (!QFile::exists(path)) {
-        platform::create_private_file(path);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            throw UserError(QStringLiteral("Logo dosyası yazılamadı: ") + path);
-    }
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    const QString path =
+        folder.filePath(QString::fromLatin1(digest.toHex()) + QStringLiteral(".png"));
+    // The same picture always maps to the same name, so a copy that a full disk or a crash cut
+    // short would be used for ever: a file that is not what its name says is written again.
+    if (!holds_digest(path, digest))
+        files::write_whole(path, bytes, QStringLiteral("Logo dosyası yazılamadı: ") + path);
     image_cache_.insert(key, {encoded, path});
     return path;
 }

@@ -24,4 +24,9 @@ bool play_sound_async(const QString& wav_path);
 // some network file systems cannot sync a folder at all.
 bool sync_to_disk(const QString& path);
 
+// Gives the file `to` the access rights of the file `from` (on Linux its permission bits, never
+// the set-id bits), so that a file written anew in place of another is open to the same people.
+// False when the system refuses.
+bool copy_access(const QString& from, const QString& to);
+
 }  // namespace zembra::platform

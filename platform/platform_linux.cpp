@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zembra::platform {
@@ -24,6 +25,12 @@ bool sync_to_disk(const QString& path) {
     };
     const Descriptor opened{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
     return opened.fd >= 0 && ::fsync(opened.fd) == 0;
+}
+
+bool copy_access(const QString& from, const QString& to) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(from).constData(), &status) == 0 &&
+           ::chmod(QFile::encodeName(to).constData(), status.st_mode & 0777) == 0;
 }
 
 std::optional<QString> environment(const char* name) {

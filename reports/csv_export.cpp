@@ -2,6 +2,7 @@
 
 #include "reports/export_file.h"
 #include "reports/output_file.h"
+#include "reports/whole_file.h"
 
 #include <cstdio>
 
@@ -62,10 +63,11 @@ void append_field(QByteArray& out, QStringEncoder& encoder, const Cell& cell) {
 template <class Rows>
 void write_csv(const QString& path, const Rows& write_rows) {
     OutputFile out(path);
-    CsvWriter writer(out.temporary_path(), out.path());
+    CsvWriter writer(out);
     write_rows(writer);
-    writer.finish();
-    out.commit(empty_file_message(out.path()));
+    const qint64 size = writer.finish();
+    out.commit([size](const QString& written) { return has_size(written, size); },
+               empty_file_message(out.path()));
 }
 
 }  // namespace
@@ -87,10 +89,8 @@ QByteArray csv_amount(qint64 cents) {
     return text;
 }
 
-CsvWriter::CsvWriter(const QString& path, const QString& shown_path)
-    : file_(path), shown_path_(shown_path) {
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        refuse_file(shown_path_, file_.errorString());
+CsvWriter::CsvWriter(const OutputFile& out) : out_(out), file_(out.temporary_path()) {
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) out_.fail(file_.errorString());
     buffer_.reserve(FLUSH_BYTES + 4096);
     buffer_ += "\xEF\xBB\xBF";
 }
@@ -105,15 +105,17 @@ void CsvWriter::row(const ExportRow& cells) {
 }
 
 void CsvWriter::flush() {
-    if (file_.write(buffer_) != buffer_.size()) refuse_file(shown_path_, file_.errorString());
+    if (file_.write(buffer_) != buffer_.size()) out_.fail(file_.errorString());
+    written_ += buffer_.size();
     buffer_.resize(0);  // keeps the capacity for the next piece
 }
 
-void CsvWriter::finish() {
+qint64 CsvWriter::finish() {
     flush();
-    if (!file_.flush()) refuse_file(shown_path_, file_.errorString());
+    if (!file_.flush()) out_.fail(file_.errorString());
     file_.close();
-    if (file_.error() != QFileDevice::NoError) refuse_file(shown_path_, file_.errorString());
+    if (file_.error() != QFileDevice::NoError) out_.fail(file_.errorString());
+    return written_;
 }
 
 void export_csv(const Statement& statement, const Settings& settings, const QString& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/export.h"
+#include "reports/output_file.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -17,19 +18,21 @@ void append_amount(QByteArray& out, qint64 cents);
 // each row, a field quoted only when it holds ";", a double quote or a line break. Rows are
 // gathered in a buffer and written in large pieces.
 class CsvWriter {
-public:
-    // `shown_path` names the file in refusals: the user's name, not the temporary one.
-    CsvWriter(const QString& path, const QString& shown_path);
+  public:
+    // Writes into the output's temporary file; refusals name the file the user chose.
+    explicit CsvWriter(const OutputFile& out);
     void row(const ExportRow& cells);
-    // Writes what is left and checks that everything reached the file.
-    void finish();
+    // Writes what is left and checks that everything reached the file; gives the number of
+    // bytes the file must hold.
+    qint64 finish();
 
-private:
+  private:
     void flush();
 
+    const OutputFile& out_;
     QFile file_;
-    QString shown_path_;
     QByteArray buffer_;
+    qint64 written_ = 0;
     QStringEncoder encoder_{QStringEncoder::Utf8};
 };
 

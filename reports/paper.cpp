@@ -3,6 +3,7 @@
 #include "reports/output_file.h"
 #include "reports/pagination.h"
 #include "reports/reports.h"
+#include "reports/whole_file.h"
 #include "reports/wrap.h"
 
 #include <QPageLayout>
@@ -160,14 +161,18 @@ std::unique_ptr<QPrinter> printer(const Settings& settings, const QString& pdf_p
 
 namespace {
 
+// The PDF writer loses what a full disk refuses without telling, or tells it only as a page it
+// cannot start; the file itself shows whether all of it arrived.
 void write_pdf(const QString& path, const Settings& settings,
                const std::function<void(QPrinter&)>& draw) {
     OutputFile file(path);
-    {
+    try {
         const std::unique_ptr<QPrinter> pdf = printer(settings, file.temporary_path());
         draw(*pdf);
+    } catch (const UserError& error) {
+        file.refuse(error.message());
     }
-    file.commit(QStringLiteral("PDF oluşturulamadı."));
+    file.commit(whole_pdf, QStringLiteral("PDF oluşturulamadı."));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "reports/export_file.h"
 #include "reports/export_rows.h"
 #include "reports/output_file.h"
+#include "reports/whole_file.h"
 
 #include <QDate>
 #include <QLocale>
@@ -77,7 +78,7 @@ std::optional<lxw_datetime> parse_stored(const QString& text) {
 
 // One sheet written row after row in the workbook's constant-memory mode.
 class SheetWriter {
-public:
+  public:
     SheetWriter(xlsx::Workbook& book, const SheetLayout& layout) : layout_(layout) {
         sheet_ = book.add_sheet(layout.name);
         heading_ = book.add_format();
@@ -115,7 +116,7 @@ public:
         xlsx::check(worksheet_autofilter(sheet_, HEADING_ROW, 0, row_ - 1, layout_.last_column));
     }
 
-private:
+  private:
     void cell(lxw_col_t column, const Cell& value) {
         const bool heading = row_ == HEADING_ROW;
         switch (value.kind) {
@@ -188,11 +189,11 @@ void write_workbook(const QString& path, const SheetLayout& layout, const Write&
         throw;
     } catch (const std::runtime_error& error) {
         log::failure(QStringLiteral("Excel export failed: ") + out.path(), error);
-        refuse_file(out.path(), QStringLiteral("Excel dosyası oluşturulamadı; klasörün "
-                                               "yazılabildiğini ve diskte yer olduğunu "
-                                               "denetleyin."));
+        out.fail(
+            QStringLiteral("Excel dosyası oluşturulamadı; klasörün yazılabildiğini ve "
+                           "diskte yer olduğunu denetleyin."));
     }
-    out.commit(empty_file_message(out.path()));
+    out.commit(whole_zip, empty_file_message(out.path()));
 }
 
 template <class Write>

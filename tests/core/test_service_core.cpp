@@ -1,8 +1,9 @@
 #include "core/error.h"
-#include "support/refusal.h"
 #include "core/json.h"
 #include "core/service.h"
 #include "core/text.h"
+#include "support/refusal.h"
+#include "support/small_disk.h"
 
 #include <QtTest>
 
@@ -228,6 +229,54 @@ private slots:
         QFile::remove(path);
         QCOMPARE(service.settings()["logo"], path);  // cached entry whose file vanished
         QVERIFY(QFile::exists(path));
+    }
+
+    void logo_copy_unlike_its_name_is_written_again_data() {
+        QTest::addColumn<QByteArray>("found");
+        QTest::newRow("empty, as a full disk left it") << QByteArray();
+        QTest::newRow("cut short") << QByteArray("\x89PNG\r\n", 6);
+        QTest::newRow("another picture") << QByteArray("\x89PNG\r\n\x1a\nother-image-bytes", 25);
+    }
+    void logo_copy_unlike_its_name_is_written_again() {
+        QFETCH(QByteArray, found);
+        const QByteArray png("\x89PNG\r\n\x1a\nfake-image-bytes", 24);
+        const QString name =
+            QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex() + ".png";
+        QVERIFY(QDir().mkpath(dir_.filePath("assets")));
+        const QString path = QDir(dir_.filePath("assets")).filePath(name);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(found), found.size());
+        }
+        Service service = signed_in_admin();
+        service.save_settings({{"logo_data", QString::fromLatin1(png.toBase64())}});
+        QCOMPARE(service.settings()["logo"], path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), png);
+        QCOMPARE(QDir(dir_.filePath("assets")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{name});
+    }
+
+    void logo_copy_on_a_full_disk_is_refused_then_written_once_there_is_room() {
+        QVERIFY(QDir().mkpath(dir_.filePath("assets")));
+        testing::SmallDisk disk(256 * 1024, dir_.filePath("assets"));
+        if (!disk.available()) QSKIP("A tmpfs cannot be mounted here (root only).");
+        QVERIFY(disk.fill_leaving(0));
+        const QByteArray png("\x89PNG\r\n\x1a\nfake-image-bytes", 24);
+        Service service = signed_in_admin();
+        service.save_settings({{"logo_data", QString::fromLatin1(png.toBase64())}});
+
+        QCOMPARE(refusal_of([&] { service.settings(); }), disk_full_sentence());
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{testing::SmallDisk::BALLAST});
+
+        QVERIFY(disk.empty_ballast());
+        const QString path = service.settings()["logo"];
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), png);
     }
 
     void logo_with_invalid_base64_fails() {

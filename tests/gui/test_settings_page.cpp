@@ -5,6 +5,7 @@
 #include "ui/main_window/main_window.h"
 #include "ui/widgets.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -14,6 +15,15 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace gui_test;
 using namespace page_test;
@@ -34,6 +44,32 @@ QTableWidget* list(const MainWindow& window, const QString& name) {
 QPushButton* beside(const MainWindow& window, const QString& field, const QString& caption) {
     return button_named(*named(window, field)->parentWidget(), caption);
 }
+
+// Hands `bytes` to the first reader that opens the named pipe `path`, and only then: a window
+// that opened the pipe gets a picture instead of waiting for ever.
+class PipeFeeder {
+  public:
+    PipeFeeder(const QString& path, const QByteArray& bytes)
+        : thread_([this, name = QFile::encodeName(path), bytes](std::stop_token stop) {
+              while (!stop.stop_requested()) {
+                  const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (fd < 0) {  // nobody reads yet
+                      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                      continue;
+                  }
+                  ::fcntl(fd, F_SETFL, 0);
+                  opened_ = true;
+                  [[maybe_unused]] const auto written = ::write(fd, bytes.data(), bytes.size());
+                  ::close(fd);
+                  return;
+              }
+          }) {}
+    bool opened() const { return opened_; }
+
+  private:
+    std::atomic<bool> opened_ = false;
+    std::jthread thread_;
+};
 
 void select_row(QTableWidget* table, int row) {
     table->setCurrentCell(row, 0);
@@ -152,6 +188,27 @@ class SettingsPageTest : public QObject {
         QCOMPARE(data.service->settings().value("logo_data"), QString());
         QVERIFY(!QDir(data.file("assets")).exists() ||
                 QDir(data.file("assets")).entryList({"logo_*"}).isEmpty());
+    }
+
+    void logo_from_a_named_pipe_is_refused_without_reading_it() {
+        SignedIn data;
+        MainWindow window(*data.service);
+        window.navigate(SETTINGS);
+        const QString pipe = data.file("resim.png");
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+        std::signal(SIGPIPE, SIG_IGN);
+        const PipeFeeder feeder(pipe, png);
+
+        modal::set_next_file_name(pipe);
+        QTest::mouseClick(beside(window, "logo", "Seç"), Qt::LeftButton);
+        QCOMPARE(warnings(), QStringList{"Görsel okunamadı."});
+        QVERIFY(!feeder.opened());
+        QCOMPARE(named(window, "logo")->text(), QString());
     }
 
     void small_logo_is_stored_enlarged_and_can_be_cleared() {

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/error.h"
+#include "core/files.h"
 #include "core/log.h"
 #include "notify/sound.h"
 #include "platform/private_files.h"
@@ -15,6 +16,7 @@
 #include "ui/modal.h"
 #include "ui/widgets.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -101,19 +103,23 @@ QString logo_name() {
 
 // Reads, scales and stores a chosen picture; gives the stored copy's path.
 QString store_logo(const QString& source, const QString& assets) {
-    if (QFileInfo(source).size() > MAX_LOGO_BYTES)
+    const QFileInfo chosen(source);
+    // Only a plain file is read: a named pipe or a device would keep the window waiting for
+    // data that may never come.
+    if (!chosen.isFile()) throw UserError(QStringLiteral("Görsel okunamadı."));
+    if (chosen.size() > MAX_LOGO_BYTES)
         throw UserError(QStringLiteral("Görsel en fazla 10 MB olabilir."));
     QImage image;
     if (!image.load(source) || image.isNull()) throw UserError(QStringLiteral("Görsel okunamadı."));
     const QImage scaled = image.scaled(1600, 800, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QString failed = QStringLiteral("Görsel kaydedilemedi.");
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !scaled.save(&buffer, "PNG") ||
+        !platform::create_private_folder(assets))
+        throw UserError(failed);
     const QString target = QDir(assets).filePath(logo_name());
-    // Like everything else in the data folder, the copy is for the owner's eyes only.
-    if (!platform::create_private_folder(assets) || !platform::create_private_file(target))
-        throw UserError(QStringLiteral("Görsel kaydedilemedi."));
-    if (!scaled.save(target, "PNG")) {
-        QFile::remove(target);
-        throw UserError(QStringLiteral("Görsel kaydedilemedi."));
-    }
+    files::write_whole(target, png, failed);
     return target;
 }
 
