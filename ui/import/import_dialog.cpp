@@ -202,10 +202,8 @@ QWidget* ImportDialog::table_tab(const importer::Table& table, Editors& editors)
             grid->setCellWidget(row, 1, field);
             connect(field, &QComboBox::currentIndexChanged, this, [this] { discard_plan(); });
         }
-        const auto cell = static_cast<size_t>(column);
-        const QString sample = table.rows.empty() || cell >= table.rows.front().cells.size()
-                                   ? QString()
-                                   : table.rows.front().cells[cell].plain();
+        const QString sample =
+            table.rows.empty() ? QString() : table.rows.front().cell(column).plain();
         grid->setItem(row, 2, new QTableWidgetItem(sample.left(SAMPLE_LENGTH)));
     }
     layout->addWidget(grid, 1);
