@@ -1,5 +1,6 @@
 // Reading of source files alone, without a data file: time and peak heap of `load_source` for
-// each file named, or its refusal.
+// each file named, or its refusal. Each file is read in a process of its own, so that memory
+// freed by one read does not hide the next one's peak.
 //
 //   import_load_bench FILE...
 //
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <cstdio>
 
@@ -19,7 +21,17 @@ using namespace zembra;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    for (const QString& path : app.arguments().mid(1)) {
+    const QStringList paths = app.arguments().mid(1);
+    if (paths.size() > 1) {
+        for (const QString& path : paths) {
+            QProcess one;
+            one.setProcessChannelMode(QProcess::ForwardedChannels);
+            one.start(app.applicationFilePath(), {path});
+            one.waitForFinished(-1);
+        }
+        return 0;
+    }
+    for (const QString& path : paths) {
         QString outcome;
         QElapsedTimer timer;
         timer.start();
@@ -41,6 +53,7 @@ int main(int argc, char** argv) {
                     qPrintable(QFileInfo(path).fileName()),
                     static_cast<double>(QFileInfo(path).size()) / 1048576.0,
                     static_cast<long long>(timer.elapsed()), growth, qPrintable(outcome));
+        std::fflush(stdout);
     }
     return 0;
 }
