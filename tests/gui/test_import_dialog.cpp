@@ -291,6 +291,15 @@ class TestImportDialog : public QObject {
         QByteArray expected = output_of(dialog).toUtf8();
         expected.replace("\n", "\r\n");
         QCOMPARE(saved.readAll(), "\xEF\xBB\xBF" + expected);
+
+        // A folder that is not there: a Turkish sentence, not the system's English words.
+        modal::set_next_file_name(data.file("yok/rapor.txt"));
+        QVERIFY(click(dialog, "Raporu TXT kaydet"));
+        const QList<modal::Shown> refused = boxes_of(modal::take_shown(), modal::Kind::Warning);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused[0].text,
+                 QStringLiteral("Rapor kaydedilemedi; seçilen klasöre yazma izniniz olduğunu ve "
+                                "diskte yer bulunduğunu denetleyin."));
     }
 
     void the_main_window_shows_the_company_the_preview_made_active() {

@@ -1,6 +1,7 @@
 #include "ui/import/import_dialog.h"
 
 #include "core/error.h"
+#include "core/log.h"
 #include "core/service.h"
 #include "ui/long_work.h"
 #include "ui/modal.h"
@@ -286,8 +287,14 @@ void ImportDialog::save_report() {
     text.replace(u'\n', QStringLiteral("\r\n"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF") != 3 ||
-        file.write(text.toUtf8()) < 0 || !file.commit())
-        throw UserError(QStringLiteral("Rapor kaydedilemedi: ") + file.errorString());
+        file.write(text.toUtf8()) < 0 || !file.commit()) {
+        // The system's own words are English; the user reads what to check.
+        log::warning(
+            QStringLiteral("Aktarım raporu kaydedilemedi: %1: %2").arg(path, file.errorString()));
+        throw UserError(
+            QStringLiteral("Rapor kaydedilemedi; seçilen klasöre yazma izniniz olduğunu ve diskte "
+                           "yer bulunduğunu denetleyin."));
+    }
 }
 
 }  // namespace zembra
