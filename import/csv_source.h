@@ -5,8 +5,9 @@
 
 namespace zembra::importer {
 
-// One table from the bytes of a CSV file: UTF-8 (a byte-order mark dropped), else Windows-1254;
-// semicolon, comma or tab as detected; the first row gives the titles.
+// One table from the bytes of a CSV file: UTF-16 after its byte-order mark, UTF-8 (a byte-order
+// mark dropped), else Windows-1254, any other NUL byte refused; semicolon, comma or tab as
+// detected; the first row gives the titles.
 Table csv_table(const QByteArray& bytes, const QString& name, ReadBudget& budget,
                 const Progress& progress = {});
 

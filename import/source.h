@@ -28,10 +28,9 @@ inline constexpr qint64 LIMIT = 67108864;
 inline constexpr qsizetype MAX_ROWS = 100000;
 // Most columns of one table.
 inline constexpr qsizetype MAX_COLUMNS = 1000;
-// Most memory the rows of one whole source may keep. Every file within the size and row limits
-// needs far less (a cell costs its bytes and an offset); only a file that makes few bytes
-// stand for many (a sheet row naming only its thousandth column, a repeated shared text)
-// could ask for more.
+// Most memory the rows of one whole source may keep. An ordinary file within the size and row
+// limits needs far less (a cell costs its bytes and an offset); only a file whose few bytes
+// stand for many (one long shared text named by every row) comes near it.
 inline constexpr qint64 MAX_KEPT_BYTES = 4 * LIMIT;
 
 inline constexpr QStringView UNSUPPORTED = u"Bu dosya türü şu anda desteklenmiyor.";
