@@ -18,10 +18,12 @@ namespace zembra::fuzzing {
 
 enum class Reader { exa, csv, xlsx, sqlite };
 
-inline void read_with(Reader reader, const QByteArray& bytes) {
+// True when the reader refused the bytes.
+inline bool read_with(Reader reader, const QByteArray& bytes) {
     using namespace zembra::importer;
+    bool refused = false;
     try {
-        CellBudget budget;
+        ReadBudget budget;
         switch (reader) {
             case Reader::exa: {
                 Source source;
@@ -39,11 +41,12 @@ inline void read_with(Reader reader, const QByteArray& bytes) {
                 break;
         }
     } catch (const UserError&) {
+        refused = true;
     }
     // The Terkon rules and the currency check read the same images another way.
     if (reader == Reader::sqlite) {
         try {
-            zembra::importer::CellBudget budget;
+            zembra::importer::ReadBudget budget;
             zembra::importer::sql_tables(bytes, QStringLiteral("frm1.edb/"), true, budget);
         } catch (const UserError&) {
         }
@@ -52,6 +55,7 @@ inline void read_with(Reader reader, const QByteArray& bytes) {
         } catch (const UserError&) {
         }
     }
+    return refused;
 }
 
 }  // namespace zembra::fuzzing

@@ -1,5 +1,6 @@
 #include "core/error.h"
 #include "import/codepage.h"
+#include "import/refusal.h"
 #include "import/source.h"
 
 #include <QMap>
@@ -44,7 +45,7 @@ class Inflater {
   public:
     Inflater() {
         if (inflateInit(&stream_) != Z_OK)
-            throw refusal("EXA bloğu açılamadı (zlib başlatılamadı).");
+            throw refusal("EXA bloğu açılamadı: sıkıştırma kitaplığı başlatılamadı.");
     }
     ~Inflater() { inflateEnd(&stream_); }
     Inflater(const Inflater&) = delete;
@@ -81,8 +82,10 @@ void inflate_block(QByteArrayView block, qint64 allowed, QByteArray& content) {
         if (code == Z_DATA_ERROR || code == Z_NEED_DICT || code == Z_MEM_ERROR ||
             code == Z_STREAM_ERROR) {
             const char* detail = stream->msg != nullptr ? stream->msg : "zlib";
-            throw UserError(
-                QStringLiteral("EXA bloğu açılamadı: %1").arg(QString::fromUtf8(detail)));
+            throw library_refusal(
+                QStringLiteral("EXA bloğu açılamadı: yedek dosyasındaki sıkıştırılmış veri "
+                               "bozuk."),
+                QStringLiteral("zlib %1: %2").arg(code).arg(QString::fromUtf8(detail)));
         }
         // No progress possible: the stream does not end within its block.
         if (code == Z_BUF_ERROR || (stream->avail_in == 0 && got == 0)) throw broken_block();

@@ -5,17 +5,18 @@
 
 namespace zembra::importer {
 
-// The cells of one source read so far, against `MAX_CELLS`. Every reader charges each table's
-// rows and columns as it goes, so memory grows with what is kept, never with what a file
-// claims.
-class CellBudget {
+// What the rows of one source keep in memory, against `MAX_KEPT_BYTES`, and the text copied
+// out of an SQLite source, against `LIMIT`. Every reader charges each row as it keeps it, so
+// memory grows with what is kept, never with what a file claims.
+class ReadBudget {
   public:
-    void charge(qint64 cells) {
-        used_ += cells;
-        if (used_ > MAX_CELLS)
+    void keep(const Row& row) { keep_bytes(row.kept_bytes()); }
+    void keep_bytes(qint64 bytes) {
+        kept_ += bytes;
+        if (kept_ > MAX_KEPT_BYTES)
             throw UserError(
-                QStringLiteral("Kaynak dosya 5.000.000 hücre (satır × sütun) "
-                               "sınırını aşıyor."));
+                QStringLiteral("Kaynak dosyanın satırları belleğe alınamayacak kadar yer tutuyor "
+                               "(256 MB sınırı); dosyayı birkaç parçaya bölerek aktarın."));
     }
 
     // Bytes of text copied out of the source. A file within the size limit holds no more than
@@ -27,7 +28,7 @@ class CellBudget {
     }
 
   private:
-    qint64 used_ = 0;
+    qint64 kept_ = 0;
     qint64 bytes_ = 0;
 };
 

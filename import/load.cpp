@@ -2,6 +2,7 @@
 #include "core/error.h"
 #include "import/csv_source.h"
 #include "import/limits.h"
+#include "import/refusal.h"
 #include "import/source.h"
 #include "import/sqlite_source.h"
 #include "import/xlsx_source.h"
@@ -33,13 +34,19 @@ UserError too_large() {
 QByteArray read_bounded(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("Dosya açılamadı: %1").arg(file.errorString()));
+        throw library_refusal(
+            QStringLiteral("Dosya açılamadı; dosyanın var olduğunu ve okuma izninizin "
+                           "bulunduğunu denetleyin."),
+            QStringLiteral("%1: %2").arg(path, file.errorString()));
     if (file.size() > LIMIT) throw too_large();
     // The file may grow while it is read; never take more than the limit and one byte.
     QByteArray bytes = file.read(LIMIT + 1);
     if (bytes.size() > LIMIT) throw too_large();
     if (file.error() != QFileDevice::NoError)
-        throw UserError(QStringLiteral("Dosya okunamadı: %1").arg(file.errorString()));
+        throw library_refusal(
+            QStringLiteral("Dosya okunamadı; dosya bozuk bir diskte ya da erişilemeyen bir "
+                           "konumda olabilir."),
+            QStringLiteral("%1: %2").arg(path, file.errorString()));
     return bytes;
 }
 
@@ -55,7 +62,7 @@ QString base_name(const QString& entry) {
 
 }  // namespace
 
-void read_exa(const QByteArray& bytes, Source& source, CellBudget& budget,
+void read_exa(const QByteArray& bytes, Source& source, ReadBudget& budget,
               const Progress& progress) {
     const std::vector<ExaEntry> entries = exa_entries(bytes);
     // The currency comes first: no company table is read from a file that cannot show its
@@ -101,7 +108,7 @@ Source load_source(const QString& path, const Progress& progress) {
     Source source;
     source.filename = QFileInfo(path).fileName();
     source.digest = digest(bytes);
-    CellBudget budget;
+    ReadBudget budget;
     switch (kind) {
         case Kind::exa:
             read_exa(bytes, source, budget, progress);

@@ -16,11 +16,9 @@ QString role_key(Role role) {
     return QString();
 }
 
-const Value& Table::value(const Row& row, const QString& column) const {
-    static const Value none;
+Value Table::value(const Row& row, const QString& column) const {
     const qsizetype index = columns.indexOf(column);
-    if (index < 0 || index >= static_cast<qsizetype>(row.cells.size())) return none;
-    return row.cells[static_cast<size_t>(index)];
+    return index < 0 ? Value() : row.cell(index);
 }
 
 Mapping auto_map(const QStringList& columns) {

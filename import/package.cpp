@@ -1,6 +1,7 @@
 #include "import/package.h"
 
 #include "core/error.h"
+#include "import/refusal.h"
 #include "import/source.h"
 
 #include <minizip/unzip.h>
@@ -27,8 +28,11 @@ struct Package::Stream {
 
 namespace {
 
-UserError damaged(const QString& detail) {
-    return UserError(QStringLiteral("Excel dosyası okunamadı (bozuk ZIP paketi): %1").arg(detail));
+// The user reads what went wrong; the member's name, which means nothing to them, goes to the
+// log.
+UserError damaged(const QString& detail, const QString& member = QString()) {
+    return library_refusal(QStringLiteral("Excel dosyası okunamadı: %1.").arg(detail),
+                           member.isEmpty() ? detail : member);
 }
 
 UserError too_large() {
@@ -77,25 +81,9 @@ int error_stream(voidpf, voidpf) {
 QString member_name(unzFile handle, unz_file_info64& info) {
     char name[1024];
     if (unzGetCurrentFileInfo64(handle, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
-        throw damaged(QStringLiteral("dizin okunamadı"));
+        throw damaged(QStringLiteral("ZIP paketinin dizini okunamadı"));
     return QString::fromUtf8(name, static_cast<qsizetype>(qstrnlen(name, sizeof name)));
 }
-
-// Closes the member opened for reading however the read ends.
-class OpenMember {
-  public:
-    explicit OpenMember(unzFile handle) : handle_(handle) {}
-    ~OpenMember() {
-        if (handle_ != nullptr) unzCloseCurrentFile(handle_);
-    }
-    OpenMember(const OpenMember&) = delete;
-    OpenMember& operator=(const OpenMember&) = delete;
-    // Closing after a full read checks the member's CRC.
-    bool close() { return unzCloseCurrentFile(std::exchange(handle_, nullptr)) == UNZ_OK; }
-
-  private:
-    unzFile handle_;
-};
 
 }  // namespace
 
@@ -104,17 +92,18 @@ Package::Package(const QByteArray& bytes) : stream_(std::make_unique<Stream>(byt
                                   seek_stream, close_stream, error_stream, stream_.get()};
     handle_.reset(unzOpen2_64("package", &functions));
     unzFile handle = handle_.get();
-    if (handle == nullptr) throw damaged(QStringLiteral("geçerli bir ZIP dosyası değil"));
+    if (handle == nullptr) throw damaged(QStringLiteral("dosya geçerli bir ZIP paketi değil"));
     quint64 declared = 0;
     unz_file_info64 info;
     for (int code = unzGoToFirstFile(handle); code != UNZ_END_OF_LIST_OF_FILE;
          code = unzGoToNextFile(handle)) {
-        if (code != UNZ_OK) throw damaged(QStringLiteral("dizin bozuk"));
-        if (members_.size() >= MAX_MEMBERS) throw damaged(QStringLiteral("çok fazla öğe"));
+        if (code != UNZ_OK) throw damaged(QStringLiteral("ZIP paketinin dizini bozuk"));
+        if (members_.size() >= MAX_MEMBERS)
+            throw damaged(QStringLiteral("ZIP paketinde çok fazla öğe var"));
         const QString name = member_name(handle, info);
         auto member = std::make_shared<Member>();
         if (unzGetFilePos64(handle, &member->position) != UNZ_OK)
-            throw damaged(QStringLiteral("dizin bozuk"));
+            throw damaged(QStringLiteral("ZIP paketinin dizini bozuk"));
         member->size = info.uncompressed_size;
         member->packed = info.compressed_size;
         declared += std::min<quint64>(info.uncompressed_size, quint64(LIMIT) + 1);
@@ -133,29 +122,44 @@ bool Package::contains(const QString& name) const {
     return members_.contains(name.toLower());
 }
 
-QByteArray Package::read(const QString& name) {
+std::unique_ptr<Package::Part> Package::open(const QString& name) {
     const auto found = members_.constFind(name.toLower());
-    if (found == members_.constEnd()) return QByteArray();
+    if (found == members_.constEnd()) return std::unique_ptr<Part>(new Part(*this, QString(), 0));
     const Member& member = **found;
     unzFile handle = handle_.get();
     if (unzGoToFilePos64(handle, &member.position) != UNZ_OK ||
         unzOpenCurrentFile(handle) != UNZ_OK)
-        throw damaged(QStringLiteral("%1 açılamadı").arg(name));
-    OpenMember open(handle);
-    QByteArray bytes;
-    char chunk[65536];
-    for (;;) {
-        const int got = unzReadCurrentFile(handle, chunk, sizeof chunk);
-        if (got < 0) throw damaged(QStringLiteral("%1 bozuk").arg(name));
-        if (got == 0) break;
-        // The directory may lie about sizes; the limit holds for what is really inflated.
-        inflated_ += got;
-        if (inflated_ > LIMIT) throw too_large();
-        bytes.append(chunk, got);
+        throw damaged(QStringLiteral("ZIP paketinin bir bölümü açılamadı"), name);
+    return std::unique_ptr<Part>(new Part(*this, name, member.size));
+}
+
+Package::Part::Part(Package& package, const QString& name, quint64 size)
+    : package_(package), name_(name), size_(size), open_(!name.isEmpty()) {}
+
+Package::Part::~Part() {
+    if (open_) unzCloseCurrentFile(package_.handle_.get());
+}
+
+QByteArray Package::Part::next() {
+    if (!open_) return QByteArray();
+    unzFile handle = package_.handle_.get();
+    QByteArray bytes(65536, Qt::Uninitialized);
+    const int got = unzReadCurrentFile(handle, bytes.data(), static_cast<unsigned>(bytes.size()));
+    if (got < 0) throw damaged(QStringLiteral("ZIP paketinin bir bölümü bozuk"), name_);
+    // The directory may lie about sizes; the limit holds for what is really inflated.
+    package_.inflated_ += got;
+    if (package_.inflated_ > LIMIT) throw too_large();
+    read_ += static_cast<quint64>(got);
+    if (got > 0) {
+        bytes.truncate(got);
+        return bytes;
     }
-    if (static_cast<quint64>(bytes.size()) != member.size || !open.close())
-        throw damaged(QStringLiteral("%1 sağlama toplamı tutmuyor").arg(name));
-    return bytes;
+    // Closing after a full read checks the member's CRC.
+    open_ = false;
+    if (read_ != size_ || unzCloseCurrentFile(handle) != UNZ_OK)
+        throw damaged(QStringLiteral("ZIP paketinin bir bölümünün sağlama toplamı tutmuyor"),
+                      name_);
+    return QByteArray();
 }
 
 }  // namespace zembra::importer

@@ -20,8 +20,29 @@ class Package {
     Package& operator=(const Package&) = delete;
 
     bool contains(const QString& name) const;
-    // The inflated bytes of one member; an absent member gives an empty array.
-    QByteArray read(const QString& name);
+
+    // One member read piece by piece, so that a large part never sits whole in memory. One
+    // member of a package is open at a time.
+    class Part {
+      public:
+        ~Part();
+        Part(const Part&) = delete;
+        Part& operator=(const Part&) = delete;
+        // The next inflated piece; empty at the member's end, where its size and checksum are
+        // checked.
+        QByteArray next();
+
+      private:
+        friend class Package;
+        Part(Package& package, const QString& name, quint64 size);
+        Package& package_;
+        QString name_;
+        quint64 size_;
+        quint64 read_ = 0;
+        bool open_ = true;
+    };
+    // The member `name` opened for reading; an absent member reads as empty.
+    std::unique_ptr<Part> open(const QString& name);
 
     // The bytes in memory that minizip reads through; defined beside the reader.
     struct Stream;

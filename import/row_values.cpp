@@ -75,13 +75,9 @@ std::vector<FieldColumn> checked_mapping(const Table& table) {
 }
 
 Mapped mapped_through(const std::vector<FieldColumn>& columns, const Row& row) {
-    static const Value absent;
     Mapped record;
     record.reserve(static_cast<qsizetype>(columns.size()));
-    for (const FieldColumn& column : columns) {
-        const auto index = static_cast<size_t>(column.index);
-        record.insert(column.field, index < row.cells.size() ? row.cells[index] : absent);
-    }
+    for (const FieldColumn& column : columns) record.insert(column.field, row.cell(column.index));
     return record;
 }
 

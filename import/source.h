@@ -4,6 +4,9 @@
 // and the automatic mapping of its columns onto the importer's fields. Reading is bounded;
 // nothing here writes anything.
 
+#include "import/row.h"
+#include "import/value.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QMap>
@@ -14,7 +17,6 @@
 
 #include <array>
 #include <functional>
-#include <variant>
 #include <vector>
 
 namespace zembra::importer {
@@ -24,61 +26,14 @@ namespace zembra::importer {
 inline constexpr qint64 LIMIT = 67108864;
 // Most rows of one table or sheet.
 inline constexpr qsizetype MAX_ROWS = 100000;
-// Most columns of one table, and most cells (rows times columns) of one whole source: a
-// file within the byte limit could otherwise claim millions of empty cells.
+// Most columns of one table.
 inline constexpr qsizetype MAX_COLUMNS = 1000;
-inline constexpr qint64 MAX_CELLS = 5000000;
+// Most memory the rows of one whole source may keep. An ordinary file within the size and row
+// limits needs far less (a cell costs its bytes and an offset); only a file whose few bytes
+// stand for many (one long shared text named by every row) comes near it.
+inline constexpr qint64 MAX_KEPT_BYTES = 4 * LIMIT;
 
 inline constexpr QStringView UNSUPPORTED = u"Bu dosya türü şu anda desteklenmiyor.";
-
-// A source cell as the source typed it. CSV gives only text; XLSX and SQLite give their own
-// types. A floating cell stays a double here; readers turn it into decimal text with 15
-// significant digits before reading it by the text rules.
-class Value {
-  public:
-    enum class Kind { absent, whole, decimal, text, date_time, time, boolean };
-
-    Value() = default;
-    static Value whole(qint64 number) { return Value(Data(number)); }
-    static Value decimal(double number) { return Value(Data(number)); }
-    static Value text(QString text) { return Value(Data(std::move(text))); }
-    static Value date_time(QDateTime moment) { return Value(Data(std::move(moment))); }
-    static Value time(QTime clock) { return Value(Data(clock)); }
-    static Value boolean(bool flag) { return Value(Data(flag)); }
-
-    Kind kind() const { return static_cast<Kind>(data_.index()); }
-    bool absent() const { return kind() == Kind::absent; }
-    // Absent, or text that is empty after trimming.
-    bool blank() const;
-
-    qint64 as_whole() const { return std::get<qint64>(data_); }
-    double as_decimal() const { return std::get<double>(data_); }
-    const QString& as_text() const { return std::get<QString>(data_); }
-    const QDateTime& as_date_time() const { return std::get<QDateTime>(data_); }
-    QTime as_time() const { return std::get<QTime>(data_); }
-    bool as_boolean() const { return std::get<bool>(data_); }
-
-    // The value written as text, untrimmed: a whole number in digits, a decimal number with
-    // 15 significant digits and a dot ("12.34"), a date-time as 2024-03-05T14:30:00, a time
-    // as 14:30:00, a boolean as 1 or 0, absent as empty.
-    QString plain() const;
-
-    friend bool operator==(const Value&, const Value&) = default;
-
-  private:
-    // The order of the alternatives follows `Kind`.
-    using Data = std::variant<std::monostate, qint64, double, QString, QDateTime, QTime, bool>;
-    explicit Value(Data data) : data_(std::move(data)) {}
-    Data data_;
-};
-
-// One row of a table: its cells in the table's column order and its number in the user's
-// file, counted the way the user sees it (CSV and XLSX: the line or sheet row, the titles
-// being row 1 and blank lines counted; SQLite: the first row is 2).
-struct Row {
-    qint64 number = 0;
-    std::vector<Value> cells;
-};
 
 enum class Role { customers, movements, skip };
 // "customers", "movements", "skip".
@@ -97,7 +52,7 @@ struct Table {
     Mapping mapping;
 
     // The cell of `row` under the column titled `column`; absent when there is no such column.
-    const Value& value(const Row& row, const QString& column) const;
+    Value value(const Row& row, const QString& column) const;
 };
 
 struct Source {

@@ -2,6 +2,7 @@
 
 #include "import/codepage.h"
 #include "import/mapping.h"
+#include "import/refusal.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -33,8 +34,10 @@ using Handle = std::unique_ptr<sqlite3, Closer>;
 using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
 
 UserError failure(sqlite3* db) {
-    return UserError(
-        QStringLiteral("SQLite kaynağı okunamadı: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    const int code = db == nullptr ? SQLITE_NOMEM : sqlite3_extended_errcode(db);
+    return library_refusal(
+        sqlite_sentence(code),
+        QStringLiteral("SQLite %1: %2").arg(code).arg(QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 // The work spent on one image: instructions counted by the progress handler, and the time
@@ -140,20 +143,32 @@ QString column_text(sqlite3_stmt* statement, int column, bool terkon) {
     return terkon ? from_windows_1254(QByteArrayView(text, size)) : QString::fromUtf8(text, size);
 }
 
-Value cell(sqlite3_stmt* statement, int column, bool terkon, CellBudget& budget) {
+void add_cell(RowBuilder& row, sqlite3_stmt* statement, int column, bool terkon,
+              ReadBudget& budget) {
     switch (sqlite3_column_type(statement, column)) {
         case SQLITE_NULL:
-            return Value();
+            row.add_absent();
+            return;
         case SQLITE_INTEGER:
-            return Value::whole(sqlite3_column_int64(statement, column));
+            row.add(Value::whole(sqlite3_column_int64(statement, column)));
+            return;
         case SQLITE_FLOAT:
-            return Value::decimal(sqlite3_column_double(statement, column));
+            row.add(Value::decimal(sqlite3_column_double(statement, column)));
+            return;
         default:
-            // Counted before the copy: a default value or a repeated text costs its bytes on
-            // every row, beyond what the image itself holds.
-            budget.charge_bytes(sqlite3_column_bytes(statement, column));
-            return Value::text(column_text(statement, column, terkon));
+            break;
     }
+    // Counted before the copy: a default value or a repeated text costs its bytes on every
+    // row, beyond what the image itself holds.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const int size = sqlite3_column_bytes(statement, column);
+    budget.charge_bytes(size);
+    if (text == nullptr)
+        row.add_text({});
+    else if (terkon)
+        row.add_text(from_windows_1254(QByteArrayView(text, size)).toUtf8());
+    else
+        row.add_text(QByteArrayView(text, size));
 }
 
 QString quoted(const QString& name) {
@@ -249,7 +264,7 @@ QStringList stored_columns(const Image& image, const QString& table) {
     return columns;
 }
 
-Table read_table(const Image& image, const QString& name, bool terkon, CellBudget& budget) {
+Table read_table(const Image& image, const QString& name, bool terkon, ReadBudget& budget) {
     Table table;
     table.columns = stored_columns(image, name);
     QStringList selected;
@@ -259,15 +274,13 @@ Table read_table(const Image& image, const QString& name, bool terkon, CellBudge
             .arg(selected.isEmpty() ? QStringLiteral("NULL") : selected.join(u','), quoted(name))
             .arg(MAX_ROWS + 1));
     const int count = static_cast<int>(table.columns.size());
+    RowBuilder row(RowBuilder::Cells::typed);
     while (image.step(select.get())) {
         if (static_cast<qsizetype>(table.rows.size()) >= MAX_ROWS)
             throw UserError(QStringLiteral("Tablo 100.000 satır sınırını aşıyor"));
-        budget.charge(count);
-        Row row;
-        row.number = static_cast<qint64>(table.rows.size()) + 2;
-        row.cells.reserve(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) row.cells.push_back(cell(select.get(), i, terkon, budget));
-        table.rows.push_back(std::move(row));
+        for (int i = 0; i < count; ++i) add_cell(row, select.get(), i, terkon, budget);
+        table.rows.push_back(row.take(static_cast<qint64>(table.rows.size()) + 2));
+        budget.keep(table.rows.back());
     }
     table.mapping = auto_map(table.columns);
     table.role = role_by_mapping(table.mapping);
@@ -277,7 +290,7 @@ Table read_table(const Image& image, const QString& name, bool terkon, CellBudge
 }  // namespace
 
 SqlTables sql_tables(const QByteArray& image_bytes, const QString& prefix, bool terkon,
-                     CellBudget& budget) {
+                     ReadBudget& budget) {
     const Image image(image_bytes);
     image.quick_check();
     struct Listed {
@@ -313,7 +326,7 @@ SqlTables sql_tables(const QByteArray& image_bytes, const QString& prefix, bool 
 }
 
 SqlTables sql_tables(const QByteArray& image, const QString& prefix, bool terkon) {
-    CellBudget budget;
+    ReadBudget budget;
     return sql_tables(image, prefix, terkon, budget);
 }
 
@@ -328,8 +341,8 @@ void check_terkon_currency(const QByteArray& image_bytes) {
     bool stored = false;
     for (const QString& column : stored_columns(image, QStringLiteral("Firma")))
         stored = stored || column.compare(u"PBirim", Qt::CaseInsensitive) == 0;
-    const Statement select = image.prepare(QStringLiteral("SELECT PBirim FROM Firma"));
     if (!stored) throw foreign;
+    const Statement select = image.prepare(QStringLiteral("SELECT PBirim FROM Firma"));
     bool any = false;
     while (image.step(select.get())) {
         const QString currency = sqlite3_column_type(select.get(), 0) == SQLITE_TEXT

@@ -7,7 +7,7 @@ namespace zembra::importer {
 
 // The tables of a database image, charging their cells to `budget`.
 SqlTables sql_tables(const QByteArray& image, const QString& prefix, bool terkon,
-                     CellBudget& budget);
+                     ReadBudget& budget);
 
 // Refuses a Terkon general file unless every company in its "Firma" table keeps its accounts
 // in Turkish lira and there is at least one company.

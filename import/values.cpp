@@ -235,8 +235,7 @@ AmountStyle amount_style(const Table& table, const QString& column) {
     bool thousands = false;
     bool decimal = false;
     for (const Row& row : table.rows) {
-        if (index >= static_cast<qsizetype>(row.cells.size())) continue;
-        const Value& cell = row.cells[static_cast<size_t>(index)];
+        const Value cell = row.cell(index);
         if (cell.kind() != Value::Kind::text) continue;
         const QString text = compact(cell.as_text().trimmed());
         if (text.contains(QLatin1Char(',')) ||

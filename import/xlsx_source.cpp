@@ -2,6 +2,7 @@
 
 #include "import/mapping.h"
 #include "import/package.h"
+#include "import/refusal.h"
 #include "import/values.h"
 
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -18,6 +20,10 @@ namespace {
 // The widest sheet Excel itself allows: columns A to XFD.
 constexpr qsizetype EXCEL_COLUMNS = 16384;
 
+// Deeper than any workbook part nests (worksheet, sheetData, row, c, is, r, t): a part nested
+// millions of levels costs the reader memory for every level it has open.
+constexpr int MAX_DEPTH = 256;
+
 UserError unreadable(const QString& detail) {
     return UserError(QStringLiteral("Excel dosyası okunamadı: %1").arg(detail));
 }
@@ -26,65 +32,55 @@ UserError bad_titles() {
     return UserError(QStringLiteral("Excel benzersiz ve dolu sütun başlıkları gerekli"));
 }
 
-// A streaming read of one XML part. A document type declaration is refused: workbooks never
-// carry one, and its entities are the way to make a small part expand without bound.
+// A streaming read of one XML part, fed piece by piece from the package. A document type
+// declaration is refused: workbooks never carry one, and its entities are the way to make a
+// small part expand without bound. So is nesting past `MAX_DEPTH`, as soon as it is met.
 class Xml {
   public:
-    Xml(const QByteArray& bytes, const QString& part) : xml_(bytes), part_(part) {}
+    Xml(Package& package, const QString& part) : part_(package.open(part)), name_(part) {}
 
     // The next start element at any depth, false at the end of the document.
     bool next_start() {
-        while (!xml_.atEnd()) {
-            const auto token = xml_.readNext();
-            if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
-                throw unreadable(QStringLiteral("%1 belge tipi tanımı içeriyor").arg(part_));
+        for (;;) {
+            const auto token = advance();
             if (token == QXmlStreamReader::StartElement) return true;
+            if (finished(token)) return false;
         }
-        check();
-        return false;
     }
     // The next start element inside the current element, false at its end.
     bool next_child() {
-        while (!xml_.atEnd()) {
-            const auto token = xml_.readNext();
-            if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
-                throw unreadable(QStringLiteral("%1 belge tipi tanımı içeriyor").arg(part_));
+        for (;;) {
+            const auto token = advance();
             if (token == QXmlStreamReader::StartElement) return true;
-            if (token == QXmlStreamReader::EndElement) return false;
+            if (token == QXmlStreamReader::EndElement || finished(token)) return false;
         }
-        check();
-        return false;
     }
     // The text of the current element and its descendants' text, up to its end.
     QString text() {
         QString out;
-        int depth = 1;
-        while (depth > 0 && !xml_.atEnd()) {
-            const auto token = xml_.readNext();
+        for (int depth = 1; depth > 0;) {
+            const auto token = advance();
             if (token == QXmlStreamReader::Characters)
                 out += xml_.text();
             else if (token == QXmlStreamReader::StartElement)
                 ++depth;
             else if (token == QXmlStreamReader::EndElement)
                 --depth;
-            else if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
-                throw unreadable(QStringLiteral("%1 belge tipi tanımı içeriyor").arg(part_));
+            else if (finished(token))
+                break;
         }
-        check();
         return out;
     }
     void skip() {
-        int depth = 1;
-        while (depth > 0 && !xml_.atEnd()) {
-            const auto token = xml_.readNext();
+        for (int depth = 1; depth > 0;) {
+            const auto token = advance();
             if (token == QXmlStreamReader::StartElement)
                 ++depth;
             else if (token == QXmlStreamReader::EndElement)
                 --depth;
-            else if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
-                throw unreadable(QStringLiteral("%1 belge tipi tanımı içeriyor").arg(part_));
+            else if (finished(token))
+                break;
         }
-        check();
     }
     QStringView name() const { return xml_.name(); }
     QString attribute(QStringView name) const {
@@ -98,15 +94,61 @@ class Xml {
             if (attribute.name() == local) return attribute.value().toString();
         return QString();
     }
-    void check() const {
-        if (xml_.hasError() && xml_.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-            throw unreadable(QStringLiteral("%1: %2").arg(part_, xml_.errorString()));
-        if (xml_.hasError()) throw unreadable(QStringLiteral("%1 yarım kalmış").arg(part_));
-    }
 
   private:
+    // The next token, more of the part fed in whenever the reader runs out of it.
+    QXmlStreamReader::TokenType advance() {
+        for (;;) {
+            const auto token = xml_.readNext();
+            if (token == QXmlStreamReader::Invalid &&
+                xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError && !drained_) {
+                const QByteArray more = part_->next();
+                if (more.isEmpty())
+                    drained_ = true;
+                else
+                    xml_.addData(more);
+                continue;
+            }
+            if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+                throw library_refusal(
+                    QStringLiteral("Excel dosyası okunamadı: belge tipi tanımı (DTD) içeren "
+                                   "bölümler desteklenmiyor."),
+                    name_);
+            if (token == QXmlStreamReader::StartElement && ++depth_ > MAX_DEPTH)
+                throw library_refusal(
+                    QStringLiteral("Excel dosyası okunamadı: XML öğeleri %1 düzeyden daha derin "
+                                   "iç içe geçmiş.")
+                        .arg(MAX_DEPTH),
+                    name_);
+            if (token == QXmlStreamReader::EndElement) --depth_;
+            return token;
+        }
+    }
+
+    // True at the end of the document; refuses a part that is broken or cut short. The rest
+    // of the part is still unpacked, for its checksum is only checked at its end.
+    bool finished(QXmlStreamReader::TokenType token) {
+        if (token != QXmlStreamReader::Invalid && token != QXmlStreamReader::EndDocument)
+            return false;
+        if (token == QXmlStreamReader::EndDocument)
+            while (!part_->next().isEmpty()) {
+            }
+        if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+            throw library_refusal(
+                QStringLiteral("Excel dosyası okunamadı: bir bölümü yarım kalmış."), name_);
+        if (xml_.hasError())
+            throw library_refusal(
+                QStringLiteral("Excel dosyası okunamadı: bir bölümü geçerli bir XML belgesi "
+                               "değil."),
+                QStringLiteral("%1: %2").arg(name_, xml_.errorString()));
+        return true;
+    }
+
+    std::unique_ptr<Package::Part> part_;
+    QString name_;
     QXmlStreamReader xml_;
-    QString part_;
+    int depth_ = 0;
+    bool drained_ = false;
 };
 
 struct Relation {
@@ -142,7 +184,7 @@ QHash<QString, Relation> relations(Package& package, const QString& part) {
         folder + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
     QHash<QString, Relation> out;
     if (!package.contains(rels)) return out;
-    Xml xml(package.read(rels), rels);
+    Xml xml(package, rels);
     while (xml.next_start()) {
         if (xml.name() != u"Relationship") continue;
         // External targets (links to other files or sites) are never followed.
@@ -180,21 +222,44 @@ QString rich_text(Xml& xml) {
     return text;
 }
 
-std::vector<QString> shared_strings(Package& package, const QString& part) {
-    std::vector<QString> strings;
+// The workbook's shared texts, kept as UTF-8 in one buffer: a sheet of unique texts would
+// otherwise cost a string object per text.
+class SharedStrings {
+  public:
+    void add(const QString& text) {
+        bytes_.append(text.toUtf8());
+        ends_.push_back(static_cast<quint32>(bytes_.size()));
+    }
+    qsizetype size() const { return static_cast<qsizetype>(ends_.size()); }
+    QByteArrayView at(qsizetype index) const {
+        const qsizetype begin = index == 0 ? 0 : ends_[static_cast<size_t>(index) - 1];
+        return QByteArrayView(bytes_).sliced(begin, ends_[static_cast<size_t>(index)] - begin);
+    }
+    qint64 kept_bytes() const {
+        return bytes_.capacity() + static_cast<qint64>(ends_.capacity() * sizeof(quint32));
+    }
+
+  private:
+    QByteArray bytes_;
+    std::vector<quint32> ends_;
+};
+
+SharedStrings shared_strings(Package& package, const QString& part, ReadBudget& budget) {
+    SharedStrings strings;
     if (!package.contains(part)) return strings;
-    Xml xml(package.read(part), part);
+    Xml xml(package, part);
     while (xml.next_start()) {
         if (xml.name() != u"si") continue;
-        if (static_cast<qint64>(strings.size()) >= MAX_CELLS)
-            throw unreadable(QStringLiteral("çok fazla paylaşılan metin"));
-        QString text = rich_text(xml);
-        strings.push_back(std::move(text));
+        strings.add(rich_text(xml));
     }
+    budget.keep_bytes(strings.kept_bytes());
     return strings;
 }
 
 enum class Shown { number, date, time };
+
+// Excel itself keeps at most 64000 cell formats.
+constexpr qsizetype MAX_FORMATS = 65536;
 
 // How a number format shows its number: built-in date and time formats by id, custom formats
 // by their day, month, year, hour and second codes outside quoted text and brackets.
@@ -220,15 +285,15 @@ std::vector<Shown> cell_styles(Package& package, const QString& part) {
     if (!package.contains(part)) return styles;
     QHash<int, QString> custom;
     std::vector<int> format_ids;
-    Xml xml(package.read(part), part);
+    Xml xml(package, part);
     while (xml.next_start()) {
         if (xml.name() == u"numFmt") {
             custom.insert(xml.attribute(u"numFmtId").toInt(), xml.attribute(u"formatCode"));
         } else if (xml.name() == u"cellXfs") {
             while (xml.next_child()) {
                 if (xml.name() == u"xf") {
-                    if (static_cast<qint64>(format_ids.size()) >= MAX_CELLS)
-                        throw unreadable(QStringLiteral("çok fazla hücre biçimi"));
+                    if (static_cast<qint64>(format_ids.size()) >= MAX_FORMATS)
+                        throw unreadable(QStringLiteral("çok fazla hücre biçimi var."));
                     format_ids.push_back(xml.attribute(u"numFmtId").toInt());
                 }
                 xml.skip();
@@ -250,8 +315,9 @@ Workbook workbook(Package& package) {
     Workbook book;
     const auto root = relations(package, QString());
     book.part = target_of_type(root, u"/officeDocument", QStringLiteral("xl/workbook.xml"));
-    if (!package.contains(book.part)) throw unreadable(QStringLiteral("çalışma kitabı bulunamadı"));
-    Xml xml(package.read(book.part), book.part);
+    if (!package.contains(book.part))
+        throw unreadable(QStringLiteral("çalışma kitabı bölümü bulunamadı."));
+    Xml xml(package, book.part);
     while (xml.next_start()) {
         if (xml.name() == u"workbookPr") {
             const QString flag = xml.attribute(u"date1904");
@@ -282,7 +348,7 @@ Value number(const QString& text, Shown shown, bool date1904) {
     if (shown == Shown::number && integer.match(text).hasMatch())
         return Value::whole(text.toLongLong());
     const double value = text.toDouble(&ok);
-    if (!ok) throw unreadable(QStringLiteral("sayı hücresi okunamadı: %1").arg(text.left(50)));
+    if (!ok) throw unreadable(QStringLiteral("sayı hücresi okunamadı: %1.").arg(text.left(50)));
     if (shown != Shown::number) return dated(value, shown, date1904);
     return Value::decimal(value);
 }
@@ -308,18 +374,28 @@ qsizetype column_of(QStringView reference) {
 struct Cell {
     qsizetype column = 0;
     Value value;
+    // The index of a shared text, which stays in the shared buffer until the row is built.
+    qsizetype shared = -1;
     bool formula = false;
 };
 
-bool empty(const Value& value) {
-    return value.absent() || (value.kind() == Value::Kind::text && value.as_text().isEmpty());
-}
-
 struct SheetContext {
-    const std::vector<QString>& strings;
+    const SharedStrings& strings;
     const std::vector<Shown>& styles;
     bool date1904;
 };
+
+bool empty(const Cell& cell, const SheetContext& context) {
+    if (cell.formula) return false;
+    if (cell.shared >= 0) return context.strings.at(cell.shared).isEmpty();
+    return cell.value.absent() ||
+           (cell.value.kind() == Value::Kind::text && cell.value.as_text().isEmpty());
+}
+
+Value value_of(const Cell& cell, const SheetContext& context) {
+    if (cell.shared >= 0) return Value::text(QString::fromUtf8(context.strings.at(cell.shared)));
+    return cell.value;
+}
 
 Cell read_cell(Xml& xml, qsizetype column, const SheetContext& context) {
     Cell cell;
@@ -355,9 +431,9 @@ Cell read_cell(Xml& xml, qsizetype column, const SheetContext& context) {
     if (type == u"s") {
         bool ok = false;
         const qsizetype index = raw.trimmed().toLongLong(&ok);
-        if (!ok || index < 0 || index >= static_cast<qsizetype>(context.strings.size()))
-            throw unreadable(QStringLiteral("paylaşılan metin bulunamadı"));
-        cell.value = Value::text(context.strings[static_cast<size_t>(index)]);
+        if (!ok || index < 0 || index >= context.strings.size())
+            throw unreadable(QStringLiteral("paylaşılan metin bulunamadı."));
+        cell.shared = index;
     } else if (type == u"inlineStr" || type == u"str" || type == u"e") {
         cell.value = Value::text(raw);
     } else if (type == u"b") {
@@ -388,22 +464,55 @@ std::vector<Cell> read_row(Xml& xml, const SheetContext& context, qsizetype widt
         const QString reference = xml.attribute(u"r");
         const qsizetype column = reference.isEmpty() ? next : column_of(reference);
         if (column < 0 || column >= EXCEL_COLUMNS)
-            throw unreadable(QStringLiteral("hücre adresi okunamadı: %1").arg(reference.left(20)));
+            throw unreadable(QStringLiteral("hücre adresi okunamadı: %1.").arg(reference.left(20)));
         Cell cell = read_cell(xml, column, context);
         next = column + 1;
-        if (empty(cell.value) && !cell.formula) continue;
+        if (empty(cell, context)) continue;
         if (column >= width) too_wide();
         cells.push_back(std::move(cell));
     }
     return cells;
 }
 
-Table read_sheet(Xml& xml, const QString& name, const SheetContext& context, CellBudget& budget,
+QStringList titles_of(const std::vector<Cell>& cells, const SheetContext& context) {
+    qsizetype width = 0;
+    for (const Cell& cell : cells) width = std::max(width, cell.column + 1);
+    check_columns(width);
+    QStringList titles(width);
+    for (const Cell& cell : cells) titles[cell.column] = value_of(cell, context).plain().trimmed();
+    if (QSet<QString>(titles.begin(), titles.end()).size() != titles.size() ||
+        titles.contains(QString()))
+        throw bad_titles();
+    return titles;
+}
+
+// The row's cells in column order, a gap as an absent cell; of two cells in one column the
+// later wins. Cells after the last one are left out: a short row reads as absent there.
+Row built_row(std::vector<Cell>& cells, qint64 number, const SheetContext& context,
+              RowBuilder& row) {
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const Cell& a, const Cell& b) { return a.column < b.column; });
+    qsizetype next = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Cell& cell = cells[i];
+        if (i + 1 < cells.size() && cells[i + 1].column == cell.column) continue;
+        for (; next < cell.column; ++next) row.add_absent();
+        if (cell.shared >= 0)
+            row.add_text(context.strings.at(cell.shared));
+        else
+            row.add(cell.value);
+        ++next;
+    }
+    return row.take(number);
+}
+
+Table read_sheet(Xml& xml, const QString& name, const SheetContext& context, ReadBudget& budget,
                  const Progress& progress) {
     Table table;
     table.name = name;
     bool titled = false;
     qint64 row_number = 0;
+    RowBuilder builder(RowBuilder::Cells::typed);
     while (xml.next_start()) {
         if (xml.name() != u"row") continue;
         const QString r = xml.attribute(u"r");
@@ -411,20 +520,12 @@ Table read_sheet(Xml& xml, const QString& name, const SheetContext& context, Cel
         const qint64 numbered = r.toLongLong(&ok);
         row_number = ok && numbered > 0 ? numbered : row_number + 1;
         // A value under no title would be lost without a word.
-        const std::vector<Cell> cells =
+        std::vector<Cell> cells =
             titled ? read_row(xml, context, table.columns.size(), [] { throw bad_titles(); })
                    : read_row(xml, context, MAX_COLUMNS, [] { check_columns(MAX_COLUMNS + 1); });
         if (cells.empty()) continue;
         if (!titled) {
-            qsizetype width = 0;
-            for (const Cell& cell : cells) width = std::max(width, cell.column + 1);
-            check_columns(width);
-            QStringList titles(width);
-            for (const Cell& cell : cells) titles[cell.column] = cell.value.plain().trimmed();
-            if (QSet<QString>(titles.begin(), titles.end()).size() != titles.size() ||
-                titles.contains(QString()))
-                throw bad_titles();
-            table.columns = titles;
+            table.columns = titles_of(cells, context);
             titled = true;
             continue;
         }
@@ -433,12 +534,8 @@ Table read_sheet(Xml& xml, const QString& name, const SheetContext& context, Cel
                 throw UserError(
                     QStringLiteral("Formüllü Excel desteklenmiyor; değer olarak dışa aktarın"));
         if (static_cast<qsizetype>(table.rows.size()) >= MAX_ROWS) throw too_many_rows();
-        budget.charge(table.columns.size());
-        Row row;
-        row.number = row_number;
-        row.cells.resize(static_cast<size_t>(table.columns.size()));
-        for (const Cell& cell : cells) row.cells[static_cast<size_t>(cell.column)] = cell.value;
-        table.rows.push_back(std::move(row));
+        table.rows.push_back(built_row(cells, row_number, context, builder));
+        budget.keep(table.rows.back());
         if (progress && table.rows.size() % 4096 == 0)
             progress(static_cast<qint64>(table.rows.size()), MAX_ROWS);
     }
@@ -451,13 +548,14 @@ Table read_sheet(Xml& xml, const QString& name, const SheetContext& context, Cel
 
 }  // namespace
 
-std::vector<Table> xlsx_tables(const QByteArray& bytes, CellBudget& budget,
+std::vector<Table> xlsx_tables(const QByteArray& bytes, ReadBudget& budget,
                                const Progress& progress) {
     Package package(bytes);
     const Workbook book = workbook(package);
     const auto links = relations(package, book.part);
-    const std::vector<QString> strings = shared_strings(
-        package, target_of_type(links, u"/sharedStrings", QStringLiteral("xl/sharedStrings.xml")));
+    const SharedStrings strings = shared_strings(
+        package, target_of_type(links, u"/sharedStrings", QStringLiteral("xl/sharedStrings.xml")),
+        budget);
     const std::vector<Shown> styles =
         cell_styles(package, target_of_type(links, u"/styles", QStringLiteral("xl/styles.xml")));
     const SheetContext context{strings, styles, book.date1904};
@@ -465,7 +563,7 @@ std::vector<Table> xlsx_tables(const QByteArray& bytes, CellBudget& budget,
     for (const auto& [name, id] : book.sheets) {
         const auto link = links.constFind(id);
         if (link == links.constEnd() || !package.contains(link->target)) continue;
-        Xml xml(package.read(link->target), link->target);
+        Xml xml(package, link->target);
         Table table = read_sheet(xml, name, context, budget, progress);
         // A sheet without any row is no table.
         if (!table.columns.isEmpty()) tables.push_back(std::move(table));

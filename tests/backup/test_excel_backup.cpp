@@ -633,6 +633,29 @@ class TestExcelBackup : public QObject {
         QVERIFY(refusal_of([&] { xlsx_reader::sheet_names(temp("kotu.xlsx")); }) !=
                 QStringLiteral("(no refusal)"));
     }
+
+    // A broken or absurdly nested workbook part is refused in Turkish, at once; the XML
+    // reader's English words stay in the log.
+    void reader_refuses_a_broken_workbook_part_data() {
+        QTest::addColumn<QString>("part");
+        QTest::newRow("tags that do not match") << "<workbook><sheets></workbook>";
+        QTest::newRow("nested a million levels") << "<workbook>" + QString("<a>").repeated(1000000);
+    }
+    void reader_refuses_a_broken_workbook_part() {
+        QFETCH(QString, part);
+        const QString path = temp("bozuk_kitap.xlsx");
+        write_bytes(temp("workbook.xml"), part.toUtf8());
+        QCOMPARE(QProcess::execute(QStringLiteral(SYSTEM_PYTHON3),
+                                   {"-c",
+                                    "import sys, zipfile\n"
+                                    "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) "
+                                    "as z: z.write(sys.argv[2], 'xl/workbook.xml')",
+                                    path, temp("workbook.xml")}),
+                 0);
+        QCOMPARE(
+            refusal_of([&] { xlsx_reader::sheet_names(path); }),
+            QStringLiteral("Çalışma kitabı okunamadı: %1 dosyasının içeriği bozuk.").arg(path));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestExcelBackup)

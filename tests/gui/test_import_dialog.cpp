@@ -1,8 +1,8 @@
 // The import dialog as an administrator uses it: choose a file, build the preview, commit it,
 // save the report; and the main window showing the company the dialog left active.
 #include "import/commit.h"
-#include "ui/import/import_dialog.h"
 #include "tests/gui/page_fixture.h"
+#include "ui/import/import_dialog.h"
 #include "ui/main_window/main_window.h"
 
 #include <QComboBox>
@@ -226,6 +226,51 @@ class TestImportDialog : public QObject {
         QVERIFY(button_named(dialog, "Onaylanan kayıtları aktar")->isEnabled());
     }
 
+    // A spreadsheet's "Unicode text" export reads as text with its byte-order mark; without
+    // the mark its NUL bytes are no text, and nothing of it can be previewed or committed.
+    void utf16_files_read_as_text_and_other_nul_bytes_are_refused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("refusal");
+        const QString text = QStringLiteral("MusteriAdi;CariKod\r\nAyşe Kaya;K1\r\n");
+        QByteArray little(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        QByteArray big;
+        for (const QChar c : text) big.append(char(c.unicode() >> 8)).append(char(c.unicode()));
+        const QString nul = QStringLiteral(
+            "Dosyada metin olmayan boş (NUL) karakterler var; CSV dosyasını UTF-8 olarak yeniden "
+            "kaydedip tekrar deneyin.");
+        QTest::newRow("utf-16 little-endian") << QByteArray("\xFF\xFE") + little << QString();
+        QTest::newRow("utf-16 big-endian") << QByteArray("\xFE\xFF") + big << QString();
+        QTest::newRow("utf-16 without its mark") << little << nul;
+    }
+    void utf16_files_read_as_text_and_other_nul_bytes_are_refused() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, refusal);
+        SignedIn data;
+        const QString file = data.file("unicode.csv");
+        write_file(file, bytes);
+        ImportDialog dialog(nullptr, *data.service);
+        choose(dialog, file);
+        const QList<modal::Shown> warnings = boxes_of(modal::take_shown(), modal::Kind::Warning);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(warnings.size(), 1);
+            QCOMPARE(warnings[0].text, refusal);
+            QCOMPARE(named<QLabel>(dialog, "import_file")->text(),
+                     QStringLiteral("Dosya seçilmedi"));
+            QVERIFY(click(dialog, "Önizlemeyi oluştur / yenile"));
+            QVERIFY(!button_named(dialog, "Onaylanan kayıtları aktar")->isEnabled());
+            return;
+        }
+        QVERIFY(warnings.isEmpty());
+        auto* grid = named<QTabWidget>(dialog, "import_tabs")
+                         ->widget(0)
+                         ->findChild<QTableWidget*>("import_columns");
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("MusteriAdi"));
+        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("Ayşe Kaya"));
+        QVERIFY(click(dialog, "Önizlemeyi oluştur / yenile"));
+        QVERIFY(output_of(dialog).contains("CARİ ÖNİZLEMESİ (ilk 30):\nK1 | Ayşe Kaya | \n"));
+        QVERIFY(button_named(dialog, "Onaylanan kayıtları aktar")->isEnabled());
+    }
+
     void the_saved_report_is_the_output_with_a_byte_order_mark() {
         SignedIn data;
         const QString file = data.file("cariler.csv");
@@ -246,6 +291,15 @@ class TestImportDialog : public QObject {
         QByteArray expected = output_of(dialog).toUtf8();
         expected.replace("\n", "\r\n");
         QCOMPARE(saved.readAll(), "\xEF\xBB\xBF" + expected);
+
+        // A folder that is not there: a Turkish sentence, not the system's English words.
+        modal::set_next_file_name(data.file("yok/rapor.txt"));
+        QVERIFY(click(dialog, "Raporu TXT kaydet"));
+        const QList<modal::Shown> refused = boxes_of(modal::take_shown(), modal::Kind::Warning);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused[0].text,
+                 QStringLiteral("Rapor kaydedilemedi; seçilen klasöre yazma izniniz olduğunu ve "
+                                "diskte yer bulunduğunu denetleyin."));
     }
 
     void the_main_window_shows_the_company_the_preview_made_active() {

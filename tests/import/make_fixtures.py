@@ -319,6 +319,13 @@ def csv_fixtures(out):
     out["cells_over.csv"] = (";".join("c%d" % i for i in range(width)) + "\n" +
                              (";" * (width - 1) + "\n") * 90000).encode()
     out["mixed_line_ends.csv"] = b"Kod;Unvan\rA;B\r\nC;D\n\nE;F"
+    # Spreadsheets save "Unicode text" as UTF-16 with a byte-order mark.
+    out["utf16le.csv"] = b"\xff\xfe" + text.encode("utf-16-le")
+    out["utf16be.csv"] = b"\xfe\xff" + text.encode("utf-16-be")
+    out["utf16_no_bom.csv"] = text.encode("utf-16-le")
+    out["utf16_odd.csv"] = b"\xff\xfe" + text.encode("utf-16-le") + b"A"
+    out["utf16_nul.csv"] = b"\xff\xfe" + "Unvan\r\n\x00Ahmet\r\n".encode("utf-16-le")
+    out["nul.csv"] = b"Unvan;Kod\n\x00Ahmet;K1\n"
     out["too_big.csv"] = None  # made sparse by the caller
 
 
@@ -495,6 +502,24 @@ def xlsx_fixtures(out):
     good = raw_xlsx([("S", '<row r="1"><c r="A1" t="inlineStr"><is><t>Kod</t></is></c></row>')])
     out["bad_crc.xlsx"] = corrupt_crc(good, "xl/worksheets/sheet1.xml")
     out["not_zip.xlsx"] = b"PK\x03\x04 bozuk paket"
+    out["broken_xml.xlsx"] = raw_xlsx([("S", '<row r="1"><c r="A1" t="inlineStr"><is><t>Kod</x>'
+                                             '</is></c></row>')])
+    cell = '<row r="1"><c r="A1" t="inlineStr"><is><t>Kod%s</t></is></c></row>'
+    out["deep.xlsx"] = raw_xlsx([("S", cell % ("<a>" * 257 + "</a>" * 257))])
+    out["deep_enough.xlsx"] = raw_xlsx([("S", cell % ("<a>" * 240 + "</a>" * 240))])
+    # 22 million levels: 66 MB unpacked, some 66 kB packed.
+    out["deep_bomb.xlsx"] = raw_xlsx([("S", (
+        '<?xml version="1.0"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/'
+        '2006/main"><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>').encode()
+        + b"<a>" * 22000000)])
+    # One text of a megabyte that every row names again: a few bytes of the sheet stand for a
+    # megabyte each.
+    out["shared_repeat.xlsx"] = raw_xlsx(
+        [("S", '<row r="1"><c r="A1" t="inlineStr"><is><t>Unvan</t></is></c></row>' +
+          "".join('<row r="%d"><c r="A%d" t="s"><v>0</v></c></row>' % (i, i)
+                  for i in range(2, 100002)))],
+        shared='<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/'
+               '2006/main"><si><t>%s</t></si></sst>' % ("A" * 1000000))
     out["truncated.xlsx"] = good[: len(good) // 2]
 
 
@@ -515,6 +540,37 @@ def corrupt_crc(package, member):
     return bytes(data)
 
 
+# ---------------------------------------------------------------- wide exports
+
+def excel_column(index):
+    name = ""
+    index += 1
+    while index:
+        index, rest = divmod(index - 1, 26)
+        name = chr(65 + rest) + name
+    return name
+
+
+def wide_fixtures(out):
+    """Ordinary exports at the row limit: 100000 rows of 51 columns."""
+    columns = ["CariKod", "Unvan", "Telefon"] + ["Alan%d" % i for i in range(48)]
+    lines = [";".join(columns)]
+    for i in range(100000):
+        lines.append("C-%06d;Müşteri %d Ltd. Şti.;0532%07d;" % (i, i, i) +
+                     ";".join("d%d-%d" % (i % 997, c) for c in range(48)))
+    out["wide_export.csv"] = ("\r\n".join(lines) + "\r\n").encode()
+    # A workbook of the same shape within the unpacked limit: every row fills its first 24
+    # columns and its last one, the cells between stay empty.
+    titles = "".join('<c r="%s1" t="inlineStr"><is><t>%s</t></is></c>' % (excel_column(c), title)
+                     for c, title in enumerate(columns))
+    rows = []
+    for r in range(2, 100002):
+        cells = "".join("<c><v>%d</v></c>" % (r * c % 9973) for c in range(24))
+        rows.append('<row r="%d">%s<c r="AY%d" t="inlineStr"><is><t>s%d</t></is></c></row>'
+                    % (r, cells, r, r))
+    out["wide_export.xlsx"] = raw_xlsx([("S", '<row r="1">%s</row>' % titles + "".join(rows))])
+
+
 # ---------------------------------------------------------------- output
 
 def write_all(folder):
@@ -523,6 +579,7 @@ def write_all(folder):
     sqlite_fixtures(files)
     csv_fixtures(files)
     xlsx_fixtures(files)
+    wide_fixtures(files)
     wal_beyond_limit(folder)
     for name, data in files.items():
         path = os.path.join(folder, name)

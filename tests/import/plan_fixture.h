@@ -30,11 +30,10 @@ inline Table text_table(const QString& name, const QStringList& columns,
     table.role = role;
     table.mapping = importer::auto_map(columns);
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        importer::Row row;
-        row.number = numbers.isEmpty() ? i + 2 : numbers[i];
+        std::vector<Value> cells;
         for (const QString& cell : rows[i])
-            row.cells.push_back(cell.isNull() ? Value() : Value::text(cell));
-        table.rows.push_back(std::move(row));
+            cells.push_back(cell.isNull() ? Value() : Value::text(cell));
+        table.rows.emplace_back(numbers.isEmpty() ? i + 2 : numbers[i], cells);
     }
     return table;
 }

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace zembra::importer;
@@ -32,6 +33,36 @@ QString text_at(const Table& table, size_t row, const QString& column) {
     return table.value(table.rows.at(row), column).plain();
 }
 
+// Words of the libraries' own English messages, none of which may reach the user.
+const QRegularExpression ENGLISH(
+    QStringLiteral("\\b(the|of|is|not|no|such|file|directory|database|disk|image|malformed|"
+                   "interrupted|error|invalid|incorrect|header|check|data|unexpected|premature|"
+                   "document|expected|encountered|tag|entity|access|prohibited|view)\\b"),
+    QRegularExpression::CaseInsensitiveOption);
+
+// The warnings logged while it lives.
+class LogCapture {
+  public:
+    LogCapture() {
+        previous_ = qInstallMessageHandler(&LogCapture::handle);
+        lines_().clear();
+    }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    QStringList lines() const { return lines_(); }
+
+  private:
+    static QStringList& lines_() {
+        static QStringList lines;
+        return lines;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtDebugMsg) lines_() << message;
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
 }  // namespace
 
 class ImportSourcesTest : public QObject {
@@ -51,7 +82,8 @@ class ImportSourcesTest : public QObject {
     // what they claim; the limit of 64 MiB bounds the rest.
     void hostile_files_keep_memory_bounded() {
         for (const char* name : {"zip_bomb.exa", "bomb_hidden.xlsx", "bomb_declared.xlsx",
-                                 "claims_huge.db", "repeated_default.db", "million_columns.csv"}) {
+                                 "claims_huge.db", "repeated_default.db", "million_columns.csv",
+                                 "deep_bomb.xlsx", "shared_repeat.xlsx"}) {
             QString message;
             const double growth = zembra::bench::anonymous_growth_mb(
                 [&] { message = refusal([&] { load(QString::fromLatin1(name)); }); });
@@ -121,9 +153,6 @@ class ImportSourcesTest : public QObject {
         QTest::newRow("sqlite repeated default") << "repeated_default.db"
                                                  << "Kaynak dosyanın değerleri 64 MB sınırını "
                                                     "aşıyor.";
-        QTest::newRow("sqlite cells") << "cells_over.db"
-                                      << "Kaynak dosya 5.000.000 hücre (satır × sütun) sınırını "
-                                         "aşıyor.";
         // CSV files.
         QTest::newRow("csv repeated title") << "repeated_title.csv"
                                             << "Benzersiz sütun başlıkları gerekli";
@@ -139,9 +168,15 @@ class ImportSourcesTest : public QObject {
                                   << "Satır sınırı aşıldı";
         QTest::newRow("csv million columns") << "million_columns.csv"
                                              << "Tablo 1.000 sütun sınırını aşıyor.";
-        QTest::newRow("csv cells") << "cells_over.csv"
-                                   << "Kaynak dosya 5.000.000 hücre (satır × sütun) sınırını "
-                                      "aşıyor.";
+        const QString nul = QStringLiteral(
+            "Dosyada metin olmayan boş (NUL) karakterler var; CSV dosyasını UTF-8 olarak yeniden "
+            "kaydedip tekrar deneyin.");
+        QTest::newRow("csv utf-16 without its mark") << "utf16_no_bom.csv" << nul;
+        QTest::newRow("csv nul in utf-8") << "nul.csv" << nul;
+        QTest::newRow("csv nul in utf-16") << "utf16_nul.csv" << nul;
+        QTest::newRow("csv utf-16 odd length")
+            << "utf16_odd.csv"
+            << "UTF-16 CSV dosyası bozuk; dosyayı UTF-8 olarak yeniden kaydedip tekrar deneyin.";
         QTest::newRow("csv unclosed quote")
             << "unclosed_quote.csv"
             << "CSV dosyasında 2. satırda açılan tırnak kapanmıyor.";
@@ -158,6 +193,13 @@ class ImportSourcesTest : public QObject {
                                       << "Tablo 1.000 sütun sınırını aşıyor.";
         QTest::newRow("xlsx declared bomb") << "bomb_declared.xlsx"
                                             << "Excel açılmış boyut sınırı aşıldı";
+        QTest::newRow("xlsx nested past 256 levels")
+            << "deep.xlsx"
+            << "Excel dosyası okunamadı: XML öğeleri 256 düzeyden daha derin iç içe geçmiş.";
+        QTest::newRow("xlsx one text named by every row")
+            << "shared_repeat.xlsx"
+            << "Kaynak dosyanın satırları belleğe alınamayacak kadar yer tutuyor (256 MB sınırı); "
+               "dosyayı birkaç parçaya bölerek aktarın.";
     }
     void refusals() {
         QFETCH(QString, file);
@@ -168,44 +210,116 @@ class ImportSourcesTest : public QObject {
         QVERIFY2(timer.elapsed() < 20000, "a refusal must not take long");
     }
 
-    // Failures whose wording comes from the library underneath: the sentence starts with the
-    // program's own words.
-    void platform_refusals_data() {
+    // Failures whose cause the library underneath reports in its own English words: the user
+    // reads a Turkish sentence, the log keeps the library's text.
+    void library_refusals_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        const QString zlib =
+            QStringLiteral("EXA bloğu açılamadı: yedek dosyasındaki sıkıştırılmış veri bozuk.");
+        const QString effort = QStringLiteral(
+            "SQLite dosyasını okumak izin verilen işlem sınırını aştı; dosya aktarılamıyor.");
+        QTest::newRow("missing file")
+            << "yok.csv"
+            << "Dosya açılamadı; dosyanın var olduğunu ve okuma izninizin bulunduğunu denetleyin.";
+        QTest::newRow("exa bad checksum") << "bad_checksum.exa" << zlib;
+        QTest::newRow("exa invalid stream") << "invalid_stream.exa" << zlib;
+        QTest::newRow("exa recursive view") << "recursive_view.exa"
+                                            << "SQLite dosyası okunamadı; dosya bozuk ya da "
+                                               "desteklenmeyen bir yapıda.";
+        QTest::newRow("sqlite effort") << "effort.sqlite3" << effort;
+        QTest::newRow("sqlite claims huge") << "claims_huge.db"
+                                            << "Dosya bozuk ya da bir SQLite veritabanı değil.";
+        QTest::newRow("xlsx entities")
+            << "laughs.xlsx"
+            << "Excel dosyası okunamadı: belge tipi tanımı (DTD) içeren bölümler desteklenmiyor.";
+        QTest::newRow("xlsx hidden bomb") << "bomb_hidden.xlsx"
+                                          << "Excel dosyası okunamadı: ZIP paketinin bir "
+                                             "bölümünün sağlama toplamı tutmuyor.";
+        QTest::newRow("xlsx bad crc")
+            << "bad_crc.xlsx"
+            << "Excel dosyası okunamadı: ZIP paketinin bir bölümünün sağlama toplamı tutmuyor.";
+        QTest::newRow("xlsx not zip")
+            << "not_zip.xlsx"
+            << "Excel dosyası okunamadı: dosya geçerli bir ZIP paketi değil.";
+        QTest::newRow("xlsx truncated") << "truncated.xlsx"
+                                        << "Excel dosyası okunamadı: dosya geçerli bir ZIP "
+                                           "paketi değil.";
+        QTest::newRow("xlsx broken xml")
+            << "broken_xml.xlsx"
+            << "Excel dosyası okunamadı: bir bölümü geçerli bir XML belgesi değil.";
+    }
+    void library_refusals() {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        const LogCapture log;
+        const QString refused = refusal([&] { load(file); });
+        QCOMPARE(refused, message);
+        const auto english = ENGLISH.match(refused);
+        QVERIFY2(!english.hasMatch(), qPrintable(english.captured()));
+        QVERIFY2(!log.lines().isEmpty(), "the library's own text goes to the log");
+    }
+
+    // Refusals of the program's own checks whose sentence carries part of the file.
+    void refusals_quoting_the_file_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("start");
-        QTest::newRow("exa bad checksum") << "bad_checksum.exa"
-                                          << "EXA bloğu açılamadı: ";
-        QTest::newRow("exa invalid stream") << "invalid_stream.exa"
-                                            << "EXA bloğu açılamadı: ";
         QTest::newRow("exa listing line") << "bad_listing_line.exa"
                                           << "EXA dosya listesinin bir satırı okunamadı";
-        QTest::newRow("exa recursive view") << "recursive_view.exa"
-                                            << "SQLite kaynağı okunamadı: ";
-        QTest::newRow("sqlite effort") << "effort.sqlite3"
-                                       << "SQLite kaynağı okunamadı: interrupted";
-        QTest::newRow("sqlite claims huge") << "claims_huge.db"
-                                            << "SQLite kaynağı okunamadı: ";
-        QTest::newRow("xlsx entities") << "laughs.xlsx"
-                                       << "Excel dosyası okunamadı: ";
-        QTest::newRow("xlsx hidden bomb") << "bomb_hidden.xlsx"
-                                          << "Excel dosyası okunamadı";
-        QTest::newRow("xlsx bad crc") << "bad_crc.xlsx"
-                                      << "Excel dosyası okunamadı";
-        QTest::newRow("xlsx not zip") << "not_zip.xlsx"
-                                      << "Excel dosyası okunamadı";
-        QTest::newRow("xlsx truncated") << "truncated.xlsx"
-                                        << "Excel dosyası okunamadı";
-        QTest::newRow("xlsx bad reference") << "bad_reference.xlsx"
-                                            << "Excel dosyası okunamadı";
+        QTest::newRow("xlsx bad reference")
+            << "bad_reference.xlsx"
+            << "Excel dosyası okunamadı: hücre adresi okunamadı: AAAA1";
     }
-    void platform_refusals() {
+    void refusals_quoting_the_file() {
         QFETCH(QString, file);
         QFETCH(QString, start);
-        QElapsedTimer timer;
-        timer.start();
         const QString message = refusal([&] { load(file); });
         QVERIFY2(message.startsWith(start), qPrintable(message));
-        QVERIFY2(timer.elapsed() < 20000, "a refusal must not take long");
+    }
+
+    // Ordinary exports at the row limit load, whatever their number of cells; what they keep
+    // stays a small multiple of the file.
+    void ordinary_exports_at_the_row_limit_load_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qsizetype>("rows");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<double>("megabytes");
+        QTest::newRow("csv 100000 x 51") << "wide_export.csv" << qsizetype(100000) << "Unvan"
+                                         << "Müşteri 99999 Ltd. Şti." << 250.0;
+        QTest::newRow("xlsx 100000 x 51") << "wide_export.xlsx" << qsizetype(100000) << "Alan47"
+                                          << "s100001" << 250.0;
+        QTest::newRow("csv 90000 x 60 empty") << "cells_over.csv" << qsizetype(90000) << "c59"
+                                              << "" << 100.0;
+        QTest::newRow("sqlite 90000 x 60") << "cells_over.db" << qsizetype(90000) << "c0"
+                                           << "89999" << 100.0;
+    }
+    void ordinary_exports_at_the_row_limit_load() {
+        QFETCH(QString, file);
+        QFETCH(qsizetype, rows);
+        QFETCH(QString, column);
+        QFETCH(QString, last);
+        QFETCH(double, megabytes);
+        Source source;
+        const double growth = zembra::bench::anonymous_growth_mb([&] { source = load(file); });
+        QCOMPARE(source.tables.size(), size_t(1));
+        const Table& table = source.tables[0];
+        QCOMPARE(static_cast<qsizetype>(table.rows.size()), rows);
+        QCOMPARE(text_at(table, table.rows.size() - 1, column), last);
+        QVERIFY2(growth < megabytes, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+    }
+
+    // Nesting is refused at the level past the bound, before the rest of the part is even
+    // unpacked; nesting within it reads.
+    void deep_nesting_is_refused_at_once() {
+        QString message;
+        const double growth = zembra::bench::anonymous_growth_mb(
+            [&] { message = refusal([&] { load(QStringLiteral("deep_bomb.xlsx")); }); });
+        QCOMPARE(message, QStringLiteral("Excel dosyası okunamadı: XML öğeleri 256 düzeyden "
+                                         "daha derin iç içe geçmiş."));
+        QVERIFY2(growth < 16, qPrintable(QStringLiteral("%1 MB").arg(growth)));
+        const Source deep = load(QStringLiteral("deep_enough.xlsx"));
+        QCOMPARE(deep.tables.at(0).columns, QStringList{"Kod"});
     }
 
     void exa_gives_the_company_tables() {
@@ -311,7 +425,7 @@ class ImportSourcesTest : public QObject {
         const Source source = load(QStringLiteral("huge_value.db"));
         QVERIFY(timer.elapsed() < 20000);
         QCOMPARE(source.tables.at(0).columns, QStringList{"a"});
-        QCOMPARE(source.tables.at(0).rows.at(0).cells.at(0), Value::whole(1));
+        QCOMPARE(source.tables.at(0).rows.at(0).cell(0), Value::whole(1));
     }
 
     void sql_tables_refuses_a_foreign_signature() {
@@ -324,6 +438,8 @@ class ImportSourcesTest : public QObject {
         QTest::addColumn<QString>("file");
         QTest::newRow("utf-8 with byte-order mark") << "bom.csv";
         QTest::newRow("windows-1254") << "turkish_1254.csv";
+        QTest::newRow("utf-16 little-endian with its mark") << "utf16le.csv";
+        QTest::newRow("utf-16 big-endian with its mark") << "utf16be.csv";
     }
     void csv_encodings() {
         QFETCH(QString, file);
@@ -335,7 +451,7 @@ class ImportSourcesTest : public QObject {
         QCOMPARE(table.role, Role::customers);
         QCOMPARE(table.mapping, (Mapping{{"MusteriAdi", "title"}, {"CariKod", "code"}}));
         QCOMPARE(table.rows.size(), size_t(1));
-        QCOMPARE(table.rows[0].cells[0], Value::text(QStringLiteral("Şükrü Çağlar İĞÜ")));
+        QCOMPARE(table.rows[0].cell(0), Value::text(QStringLiteral("Şükrü Çağlar İĞÜ")));
         QCOMPARE(source.digest, sha256(fixtures_.bytes(file)));
     }
 
@@ -380,7 +496,7 @@ class ImportSourcesTest : public QObject {
         QList<qint64> read_numbers;
         for (const Row& row : table.rows) {
             read_numbers << row.number;
-            for (const Value& cell : row.cells) read << cell.as_text();
+            for (qsizetype i = 0; i < row.size(); ++i) read << row.cell(i).as_text();
         }
         QCOMPARE(read, cells);
         QCOMPARE(read_numbers, numbers);

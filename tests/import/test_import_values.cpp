@@ -149,10 +149,10 @@ class ImportValuesTest : public QObject {
         const AmountStyle settled = amount_style(table, QStringLiteral("Tutar"));
         QCOMPARE(int(settled), style);
         if (twelve_five_hundred >= 0)
-            QCOMPARE(cents(table.rows[0].cells[0], settled), twelve_five_hundred);
+            QCOMPARE(cents(table.rows[0].cell(0), settled), twelve_five_hundred);
         else
             QVERIFY(refusal_of([&] {
-                        cents(table.rows[0].cells[0], settled);
+                        cents(table.rows[0].cell(0), settled);
                     }).startsWith(QStringLiteral("Belirsiz tutar")));
         QCOMPARE(amount_style(table, QStringLiteral("Yok")), AmountStyle::unknown);
     }

@@ -1,6 +1,7 @@
 #include "ui/import/import_dialog.h"
 
 #include "core/error.h"
+#include "core/log.h"
 #include "core/service.h"
 #include "ui/long_work.h"
 #include "ui/modal.h"
@@ -202,10 +203,8 @@ QWidget* ImportDialog::table_tab(const importer::Table& table, Editors& editors)
             grid->setCellWidget(row, 1, field);
             connect(field, &QComboBox::currentIndexChanged, this, [this] { discard_plan(); });
         }
-        const auto cell = static_cast<size_t>(column);
-        const QString sample = table.rows.empty() || cell >= table.rows.front().cells.size()
-                                   ? QString()
-                                   : table.rows.front().cells[cell].plain();
+        const QString sample =
+            table.rows.empty() ? QString() : table.rows.front().cell(column).plain();
         grid->setItem(row, 2, new QTableWidgetItem(sample.left(SAMPLE_LENGTH)));
     }
     layout->addWidget(grid, 1);
@@ -288,8 +287,14 @@ void ImportDialog::save_report() {
     text.replace(u'\n', QStringLiteral("\r\n"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF") != 3 ||
-        file.write(text.toUtf8()) < 0 || !file.commit())
-        throw UserError(QStringLiteral("Rapor kaydedilemedi: ") + file.errorString());
+        file.write(text.toUtf8()) < 0 || !file.commit()) {
+        // The system's own words are English; the user reads what to check.
+        log::warning(
+            QStringLiteral("Aktarım raporu kaydedilemedi: %1: %2").arg(path, file.errorString()));
+        throw UserError(
+            QStringLiteral("Rapor kaydedilemedi; seçilen klasöre yazma izniniz olduğunu ve diskte "
+                           "yer bulunduğunu denetleyin."));
+    }
 }
 
 }  // namespace zembra
