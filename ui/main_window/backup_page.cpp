@@ -32,6 +32,11 @@ const QString FOLDER_GONE = QStringLiteral(
 const QString FOLDER_UNREADABLE = QStringLiteral(
     "Yedek klasörü okunamıyor. Disk bağlantısını ve erişim izinlerini kontrol edin.");
 
+SortValue size_cell(qint64 bytes) {
+    const qint64 kilobytes = std::llround(static_cast<double>(bytes) / 1024.0);
+    return SortValue{QString::number(kilobytes) + QStringLiteral(" KB"), kilobytes};
+}
+
 int count_matching(const QString& folder, const QString& pattern) {
     return static_cast<int>(QDir(folder).entryList({pattern}, QDir::Files).size());
 }
@@ -44,14 +49,22 @@ bool list_files(const QString& folder, const QString& extension, QList<TableRow>
     QFileInfoList files = dir.entryInfoList({QStringLiteral("*") + extension}, QDir::Files);
     std::sort(files.begin(), files.end(),
               [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() > b.fileName(); });
-    for (const QFileInfo& file : files) {
-        const qint64 kilobytes = std::llround(static_cast<double>(file.size()) / 1024.0);
+    for (const QFileInfo& file : files)
         rows.append(
             {file.absoluteFilePath(),
              {file.fileName(), file.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
-              SortValue{QString::number(kilobytes) + QStringLiteral(" KB"), kilobytes}}});
-    }
+              size_cell(file.size())}});
     return true;
+}
+
+QList<TableRow> safety_rows(const std::vector<SafetyCopy>& copies) {
+    QList<TableRow> rows;
+    for (const SafetyCopy& copy : copies)
+        rows.append({copy.path,
+                     {SortValue{copy.written.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                                copy.written.toString(Qt::ISODate)},
+                      copy.purpose, size_cell(copy.bytes), QFileInfo(copy.path).fileName()}});
+    return rows;
 }
 
 QString last_file_line(const Settings& settings) {
@@ -107,7 +120,26 @@ QWidget* MainWindow::build_backup() {
     backup_->files =
         table({QStringLiteral("Yedek dosyası"), QStringLiteral("Tarih"), QStringLiteral("Boyut")});
     backup_->files->setObjectName(QStringLiteral("backup_files"));
-    layout->addWidget(backup_->files, 1);
+    layout->addWidget(backup_->files, 2);
+
+    auto* safety_row = new QHBoxLayout;
+    safety_row->addWidget(label(QStringLiteral("Güvenlik yedekleri"), QStringLiteral("section")),
+                          1);
+    QPushButton* remove = button(
+        QStringLiteral("Güvenlik Yedeğini Sil"), [this] { remove_safety_copy(); }, false, true);
+    remove->setEnabled(admin);
+    safety_row->addWidget(remove);
+    layout->addLayout(safety_row);
+    layout->addWidget(label(QStringLiteral("Cari silme, içe aktarma, demo temizliği, PIN "
+                                           "sıfırlama ve geri yükleme öncesinde alınan kopyalar. "
+                                           "90 günden yeni kopyalar program tarafından hiç "
+                                           "silinmez; daha eskileri yalnızca toplam boyut "
+                                           "sınırı aşıldığında silinir."),
+                            QStringLiteral("subheading")));
+    backup_->safety = table({QStringLiteral("Tarih"), QStringLiteral("Ne için alındı"),
+                             QStringLiteral("Boyut"), QStringLiteral("Dosya")});
+    backup_->safety->setObjectName(QStringLiteral("safety_copies"));
+    layout->addWidget(backup_->safety, 1);
     layout->addWidget(label(QStringLiteral("Geri yüklemeden önce bütünlük doğrulanır ve mevcut "
                                            "verilerin güvenlik yedeği alınır. İşlem sonrası "
                                            "yeniden giriş gerekir. Otomatik yedekleme "
@@ -166,6 +198,7 @@ void MainWindow::refresh_backup() {
     fill_table(backup_->files, rows, {2});
     // The names differ only at their end, in the time of writing.
     backup_->files->resizeColumnToContents(0);
+    fill_table(backup_->safety, safety_rows(backups.safety_copies()), {2});
 }
 
 void MainWindow::choose_backup_folder() {
@@ -221,6 +254,22 @@ void MainWindow::restore_backup() {
                               "giriş yapın.\nGüvenlik yedeği: ") +
                    safety);
     close();
+}
+
+void MainWindow::remove_safety_copy() {
+    s.admin();
+    const QString path = selected(backup_->safety).toString();
+    const int row = backup_->safety->currentRow();
+    const QString described =
+        QStringList{backup_->safety->item(row, 1)->text(), backup_->safety->item(row, 0)->text(),
+                    QFileInfo(path).fileName()}
+            .join(u'\n');
+    if (!confirm(this, QStringLiteral("Seçilen güvenlik yedeği kalıcı olarak silinecek:\n") +
+                           described +
+                           QStringLiteral("\nBu işlem geri alınamaz. Devam edilsin mi?")))
+        return;
+    backups.remove_safety_copy(path);
+    refresh_backup();
 }
 
 void MainWindow::open_backup_folder() {
