@@ -233,6 +233,8 @@ int main(int argc, char** argv) {
     safety_backup(copies, PRE_IMPORT_PREFIX);
     window.navigate(5);
     saved &= save(window, folder, QStringLiteral("backup_page"));
+    window.findChild<QTabWidget*>(QStringLiteral("backup_tabs"))->setCurrentIndex(1);
+    saved &= save(window, folder, QStringLiteral("backup_page_safety_copies"));
     saved &= save_import_screenshots(*data.service, folder);
 
     // A user who is not an administrator sees the settings read-only.

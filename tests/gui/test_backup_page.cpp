@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
@@ -232,7 +233,11 @@ class BackupPageTest : public QObject {
         window.show();
         window.navigate(BACKUP);
 
+        auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("backup_tabs"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Güvenlik yedekleri (2)"));
+        tabs->setCurrentIndex(1);
         QTableWidget* safety = safety_of(window);
+        QVERIFY(safety->isVisible());
         QCOMPARE(safety->rowCount(), 2);
         const QString kilobytes =
             QString::number(std::llround(QFileInfo(import).size() / 1024.0)) + " KB";
@@ -270,6 +275,7 @@ class BackupPageTest : public QObject {
         QVERIFY(!QFile::exists(deletion));
         QVERIFY(QFile::exists(import));
         QCOMPARE(safety->rowCount(), 1);
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Güvenlik yedekleri (1)"));
         QCOMPARE(files_of(window)->rowCount(), 2);
         QCOMPARE(
             count(*data.db, "SELECT COUNT(*) FROM audit WHERE action='Güvenlik yedeği silindi'"),

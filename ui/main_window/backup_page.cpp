@@ -18,11 +18,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace zembra {
 namespace {
@@ -65,6 +67,29 @@ QList<TableRow> safety_rows(const std::vector<SafetyCopy>& copies) {
                                 copy.written.toString(Qt::ISODate)},
                       copy.purpose, size_cell(copy.bytes), QFileInfo(copy.path).fileName()}});
     return rows;
+}
+
+// The copies taken before bulk changes, with the one action on them.
+QWidget* safety_tab(BackupPage& page, bool admin, std::function<void()> remove) {
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+    auto* top = new QHBoxLayout;
+    top->addWidget(label(QStringLiteral("Cari silme, içe aktarma, demo temizliği, PIN sıfırlama ve "
+                                        "geri yükleme öncesinde alınan kopyalar. 90 günden yeni "
+                                        "kopyalar program tarafından hiç silinmez; daha eskileri "
+                                        "yalnızca toplam boyut sınırı aşıldığında silinir."),
+                         QStringLiteral("subheading")),
+                   1);
+    QPushButton* button_remove =
+        button(QStringLiteral("Güvenlik Yedeğini Sil"), std::move(remove), false, true);
+    button_remove->setEnabled(admin);
+    top->addWidget(button_remove, 0, Qt::AlignTop);
+    layout->addLayout(top);
+    page.safety = table({QStringLiteral("Tarih"), QStringLiteral("Ne için alındı"),
+                         QStringLiteral("Boyut"), QStringLiteral("Dosya")});
+    page.safety->setObjectName(QStringLiteral("safety_copies"));
+    layout->addWidget(page.safety, 1);
+    return tab;
 }
 
 QString last_file_line(const Settings& settings) {
@@ -120,26 +145,12 @@ QWidget* MainWindow::build_backup() {
     backup_->files =
         table({QStringLiteral("Yedek dosyası"), QStringLiteral("Tarih"), QStringLiteral("Boyut")});
     backup_->files->setObjectName(QStringLiteral("backup_files"));
-    layout->addWidget(backup_->files, 2);
-
-    auto* safety_row = new QHBoxLayout;
-    safety_row->addWidget(label(QStringLiteral("Güvenlik yedekleri"), QStringLiteral("section")),
-                          1);
-    QPushButton* remove = button(
-        QStringLiteral("Güvenlik Yedeğini Sil"), [this] { remove_safety_copy(); }, false, true);
-    remove->setEnabled(admin);
-    safety_row->addWidget(remove);
-    layout->addLayout(safety_row);
-    layout->addWidget(label(QStringLiteral("Cari silme, içe aktarma, demo temizliği, PIN "
-                                           "sıfırlama ve geri yükleme öncesinde alınan kopyalar. "
-                                           "90 günden yeni kopyalar program tarafından hiç "
-                                           "silinmez; daha eskileri yalnızca toplam boyut "
-                                           "sınırı aşıldığında silinir."),
-                            QStringLiteral("subheading")));
-    backup_->safety = table({QStringLiteral("Tarih"), QStringLiteral("Ne için alındı"),
-                             QStringLiteral("Boyut"), QStringLiteral("Dosya")});
-    backup_->safety->setObjectName(QStringLiteral("safety_copies"));
-    layout->addWidget(backup_->safety, 1);
+    backup_->tabs = new QTabWidget;
+    backup_->tabs->setObjectName(QStringLiteral("backup_tabs"));
+    backup_->tabs->addTab(backup_->files, QStringLiteral("Yedek dosyaları"));
+    backup_->tabs->addTab(safety_tab(*backup_, admin, [this] { remove_safety_copy(); }),
+                          QStringLiteral("Güvenlik yedekleri"));
+    layout->addWidget(backup_->tabs, 1);
     layout->addWidget(label(QStringLiteral("Geri yüklemeden önce bütünlük doğrulanır ve mevcut "
                                            "verilerin güvenlik yedeği alınır. İşlem sonrası "
                                            "yeniden giriş gerekir. Otomatik yedekleme "
@@ -198,7 +209,9 @@ void MainWindow::refresh_backup() {
     fill_table(backup_->files, rows, {2});
     // The names differ only at their end, in the time of writing.
     backup_->files->resizeColumnToContents(0);
-    fill_table(backup_->safety, safety_rows(backups.safety_copies()), {2});
+    const std::vector<SafetyCopy> safety = backups.safety_copies();
+    fill_table(backup_->safety, safety_rows(safety), {2});
+    backup_->tabs->setTabText(1, QStringLiteral("Güvenlik yedekleri (%1)").arg(safety.size()));
 }
 
 void MainWindow::choose_backup_folder() {
