@@ -9,6 +9,7 @@
 #include "app/message_boxes.h"
 #include "app/session.h"
 #include "app/smoke/smoke_test.h"
+#include "backup/backup_files.h"
 #include "core/config.h"
 #include "core/data_privacy.h"
 #include "core/error.h"
@@ -60,6 +61,9 @@ int run_locked(const QString& data_dir, const Presenter& presenter) {
         return 1;
     }
     install_failure_handler(presenter);
+    // Restores stage their copies only under this lock: any staging folder found now belongs
+    // to a run that was killed, and may be as large as the data file.
+    backup_files::remove_restore_staging(data_dir);
     const int status = run_cycles(data_dir, run_session, presenter);
     log::detach();
     return status;

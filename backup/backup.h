@@ -2,9 +2,11 @@
 
 #include "backup/folders.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace zembra {
 
@@ -19,6 +21,16 @@ inline const QString FALLBACK_SUFFIX = QStringLiteral("_YEREL");
 inline constexpr int MAX_AUTO_DB_BACKUPS = 30;
 inline constexpr int MAX_AUTO_EXCEL_BACKUPS = 4;
 inline constexpr qint64 WEEKLY_EXCEL_INTERVAL_DAYS = 7;
+
+// A copy taken before an operation that changes data in bulk (safety_backup.h).
+struct SafetyCopy {
+    QString path;
+    // What it was taken for, as the user reads it.
+    QString purpose;
+    // When it was written, from its name.
+    QDateTime written;
+    qint64 bytes = 0;
+};
 
 // The program's own backup folder when none was chosen: "Yedekler" beside the executable of a
 // packaged build (unless that lies in a protected place or cannot be written), else "Yedekler"
@@ -57,6 +69,15 @@ class Backups {
     bool daily_due();
     bool weekly_excel_due();
 
+    // The safety copies in the backup folder, "fallback-backups" and "safety-backups", newest
+    // first. A folder that is gone or cannot be read adds nothing.
+    std::vector<SafetyCopy> safety_copies();
+    // Removes safety copies older than SAFETY_KEEP_DAYS, oldest first, only while all of them
+    // together take more than the budget of the setting "safety_backup_budget_bytes".
+    void prune_safety_copies();
+    // Removes one listed safety copy, for an administrator; any other path is refused.
+    void remove_safety_copy(const QString& path);
+
     // Warning of the last `create`: set when the copy went to the fallback folder.
     const QString& last_warning() const { return last_warning_; }
 
@@ -64,6 +85,8 @@ class Backups {
     QString data_folder() const;
     QString default_folder();
     QString stored_setting(const QString& key);
+    qint64 safety_budget();
+    QStringList safety_folders();
     static void store_setting(Connection& c, const QString& key, const QString& value);
     QString write_backup(const QString& folder, const QString& prefix);
     QString write_fallback(const QString& folder, const QString& prefix, const QString& failure);

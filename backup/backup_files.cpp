@@ -54,32 +54,50 @@ QDateTime last_change(const QFileInfo& entry) {
     return newest;
 }
 
+const QRegularExpression& staging_name() {
+    static const QRegularExpression staging(QStringLiteral("\\Arestore-[A-Za-z0-9]+\\z"));
+    return staging;
+}
+
 bool is_leftover(const QFileInfo& entry) {
     static const QRegularExpression unfinished(QStringLiteral(
         "\\A.+_\\d{4}-\\d{2}-\\d{2}_\\d{6}_\\d{6}\\.partial(\\.xlsx|-journal|-wal|-shm)?\\z"));
-    static const QRegularExpression staging(QStringLiteral("\\Arestore-[A-Za-z0-9]+\\z"));
     if (entry.isSymLink()) return false;
     if (entry.isFile()) return unfinished.match(entry.fileName()).hasMatch();
-    return entry.isDir() && staging.match(entry.fileName()).hasMatch();
+    return entry.isDir() && staging_name().match(entry.fileName()).hasMatch();
+}
+
+void remove_leftover(const QFileInfo& entry) {
+    const QString path = entry.absoluteFilePath();
+    const bool removed = entry.isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+    if (removed)
+        log::info(
+            QStringLiteral("Removed a leftover of an interrupted backup or restore: %1").arg(path));
+    else
+        log::warning(QStringLiteral("Could not remove a leftover: %1").arg(path));
+}
+
+QFileInfoList entries_of(const QString& folder) {
+    return QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden |
+                                      QDir::NoDotAndDotDot | QDir::NoSymLinks);
 }
 
 }  // namespace
 
 void remove_stale_leftovers(const QString& folder) {
     const QDateTime now = clock::now();
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QFileInfo& entry : entries) {
+    for (const QFileInfo& entry : entries_of(folder)) {
         // A time in the future (a clock that was wrong) never counts as old.
         if (!is_leftover(entry) || last_change(entry).secsTo(now) < STALE_AFTER_SECONDS) continue;
-        const QString path = entry.absoluteFilePath();
-        const bool removed = entry.isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
-        if (removed)
-            log::info(QStringLiteral("Removed a leftover of an interrupted backup or restore: %1")
-                          .arg(path));
-        else
-            log::warning(QStringLiteral("Could not remove a leftover: %1").arg(path));
+        remove_leftover(entry);
     }
+}
+
+void remove_restore_staging(const QString& data_folder) {
+    for (const QFileInfo& entry : entries_of(data_folder))
+        if (entry.isDir() && !entry.isSymLink() &&
+            staging_name().match(entry.fileName()).hasMatch())
+            remove_leftover(entry);
 }
 
 void rotate(const QString& folder, const QString& prefix, const QString& extension, int keep) {

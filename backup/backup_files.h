@@ -30,6 +30,12 @@ inline constexpr qint64 STALE_AFTER_SECONDS = 24 * 3600;
 // STALE_AFTER_SECONDS. Failures are logged; they never stop the caller.
 void remove_stale_leftovers(const QString& folder);
 
+// Removes from the data folder every restore staging folder ("restore-" and a random suffix),
+// whatever its age. Only the main program that holds the data folder's lock restores, so a
+// caller holding that lock knows each of them to be a leftover of a run that was killed.
+// Failures are logged; they never stop the caller.
+void remove_restore_staging(const QString& data_folder);
+
 // Keeps the newest `keep` files of `folder` named prefix + "_" + anything + extension, deleting
 // the ones with the oldest modification time. Files ending in ".partial" + extension are
 // unfinished writes and neither count nor go.

@@ -1,6 +1,7 @@
 #include "backup/backup.h"
 
 #include "backup/backup_files.h"
+#include "backup/safety_backup.h"
 #include "backup/sqlite_copy.h"
 #include "backup/validation.h"
 #include "core/database.h"
@@ -99,8 +100,8 @@ QString Backups::restore(const QString& source) {
     if (same_file(checked, live))
         throw UserError(QStringLiteral("Canlı veritabanı yedek olarak seçilemez."));
 
-    const QString safety = create(QDir(data_folder()).filePath(QStringLiteral("safety-backups")),
-                                  QStringLiteral("RESTORE_ONCESI"));
+    const QString safety =
+        create(QDir(data_folder()).filePath(QStringLiteral("safety-backups")), PRE_RESTORE_PREFIX);
     const QString initiated_by = service_.user() ? service_.user()->text("username") : QString();
     try {
         stage_and_copy(checked);

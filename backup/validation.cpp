@@ -1,6 +1,7 @@
 #include "backup/validation.h"
 
 #include "backup/iso_date.h"
+#include "backup/schema_check.h"
 #include "backup/sqlite_copy.h"
 #include "core/database.h"
 #include "core/error.h"
@@ -22,9 +23,6 @@ const QString NOT_FOUND = QStringLiteral("Yedek dosyası bulunamadı veya geçer
 const QString INTEGRITY = QStringLiteral("Yedek bütünlük kontrolü başarısız.");
 const QString VERSION = QStringLiteral("Yedek sürümü bu uygulama ile uyumlu değil.");
 const QString STRUCTURE = QStringLiteral("Yedek ZEMBRA veritabanı yapısında değil.");
-const QString SCHEMA =
-    QStringLiteral("Yedek tablo kısıtları veya indeksleri uygulama şemasıyla uyuşmuyor.");
-const QString UNEXPECTED_OBJECT = QStringLiteral("Beklenmeyen veritabanı nesnesi içeriyor.");
 const QString FOREIGN_KEYS = QStringLiteral("Yedekte ilişkisel bütünlük hatası var.");
 const QString NO_ADMIN = QStringLiteral("Yedekte etkin yönetici bulunmuyor.");
 const QString FINANCIAL = QStringLiteral("Yedekte geçersiz finansal kayıt var.");
@@ -61,27 +59,6 @@ const std::vector<std::pair<QString, QStringList>>& required_columns() {
         {"audit", {"id", "at", "user_id", "action", "entity", "entity_id", "detail"}},
     };
     return tables;
-}
-
-const QString SCHEMA_QUERY = QStringLiteral(
-    "SELECT name,type,sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' "
-    "ORDER BY name");
-
-QStringList schema_of(Connection& c) {
-    QStringList objects;
-    for (const Record& row : c.rows(SCHEMA_QUERY))
-        objects << row.text("name") + u'\n' + row.text("type") + u'\n' +
-                       row.text("sql").simplified();
-    return objects;
-}
-
-// The objects that this program's own migrations give at `version`.
-QStringList reference_schema(int version) {
-    const SqliteHandle memory = open_sqlite(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE);
-    Connection c(memory.get());
-    for (int v = 1; v <= version; ++v)
-        c.script(MIGRATIONS.at(v).join(QStringLiteral(";\n")) + u';');
-    return schema_of(c);
 }
 
 bool integrity_ok(Connection& c) {
@@ -168,11 +145,13 @@ void check_contents(Connection& c) {
     const qint64 version = c.scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
     if (version < 1 || version > SCHEMA_VERSION) throw UserError(VERSION);
     if (!has_required_columns(c)) throw UserError(STRUCTURE);
-    if (schema_of(c) != reference_schema(static_cast<int>(version))) throw UserError(SCHEMA);
-    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master "
-                                "WHERE type IN ('trigger', 'view')"))
-            .toLongLong() != 0)
-        throw UserError(UNEXPECTED_OBJECT);
+    // The whole catalogue, SQLite's own entries included, and the counters of the numbered
+    // tables: an extra unique index or a counter at the end of its range passes every other
+    // rule, and makes each later write of a movement fail.
+    const schema_check::Catalogue designed =
+        schema_check::designed_catalogue(static_cast<int>(version));
+    schema_check::check_objects(c, designed);
+    schema_check::check_counters(c, designed);
     if (!c.rows(QStringLiteral("PRAGMA foreign_key_check")).empty()) throw UserError(FOREIGN_KEYS);
     if (!c.one(QStringLiteral("SELECT 1 FROM users WHERE role='admin' AND active=1")))
         throw UserError(NO_ADMIN);

@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
                 Backups backups(service);
                 backup =
                     std::min(backup, best_ms(1, [&] {
-                                 QFile::remove(safety_backup(backups, QStringLiteral("BENCH"), 1));
+                                 QFile::remove(safety_backup(backups, QStringLiteral("BENCH")));
                              }));
                 commit = std::min(
                     commit, best_ms(1, [&] { importer::commit_import(service, *source, *plan); }));

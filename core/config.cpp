@@ -47,6 +47,8 @@ const std::vector<Setting>& DEFAULTS() {
         {"logo_data", ""},
         {"banner_image_data", ""},
         {"reminder_sound_enabled", "1"},
+        // Room that safety copies older than their keeping time may take together: 2 GiB.
+        {"safety_backup_budget_bytes", "2147483648"},
     };
     return defaults;
 }

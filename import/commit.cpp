@@ -136,7 +136,7 @@ ImportReport commit_import(Service& service, const Source& source, const Plan& r
         throw UserError(NOTHING_TO_IMPORT);
     const QString expected = plan_digest(reviewed);
     Backups backups(service);
-    const QString backup = safety_backup(backups, PRE_IMPORT_PREFIX, MAX_IMPORT_BACKUPS);
+    const QString backup = safety_backup(backups, PRE_IMPORT_PREFIX);
 
     // The matching runs before the write lock is taken, so that other writers (the reminder
     // agent) are not held up by it; when anything was written since it began, it is repeated

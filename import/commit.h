@@ -3,6 +3,7 @@
 // Writing a reviewed import plan: a safety copy first, then one write transaction that holds
 // exactly the plan the user saw, or nothing.
 
+#include "backup/safety_backup.h"
 #include "core/json.h"
 #include "import/plan.h"
 
@@ -14,9 +15,7 @@
 
 namespace zembra::importer {
 
-inline const QString PRE_IMPORT_PREFIX = QStringLiteral("PRE_IMPORT");
-// Each copy holds the whole data file; failed attempts would otherwise pile them up.
-inline constexpr int MAX_IMPORT_BACKUPS = 5;
+using zembra::PRE_IMPORT_PREFIX;
 // Skipped rows kept in the audit row; the full list stays in the on-screen output and the
 // saved report, and the audit keeps the count of every reason.
 inline constexpr qsizetype AUDIT_ISSUES = 300;

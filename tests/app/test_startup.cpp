@@ -54,6 +54,13 @@ class RunningZembra {
     QProcess process_;
 };
 
+// A staging folder with its copy, as a restore leaves it while it works.
+bool write_staged_copy(const QString& folder) {
+    QFile staged(folder + "/staged.sqlite3");
+    return QDir().mkpath(folder) && staged.open(QIODevice::WriteOnly) &&
+           staged.write(QByteArray(64 * 1024, 'x')) == 64 * 1024;
+}
+
 // How often a copy of the program has opened the data file of this folder.
 int cycles_started(const QString& data_dir) {
     return static_cast<int>(
@@ -273,11 +280,33 @@ class TestStartup : public QObject {
         QTemporaryDir dir;
         InstanceLock held(dir.filePath("application.lock"));
         QVERIFY(held.acquire());
+        // The staging folder of a restore under way in the copy that holds the lock.
+        QVERIFY(write_staged_copy(dir.filePath("restore-Ab12Cd")));
         const ProcessResult result = run_zembra({"--data-dir", dir.path()});
         QCOMPARE(result.status, 1);
         QVERIFY(result.errors.contains(
             "Bu veri klasörü için uygulama zaten açık. Açık pencereyi kullanın."));
         QVERIFY(!QFile::exists(dir.filePath("cari.sqlite3")));
+        QVERIFY(QFile::exists(dir.filePath("restore-Ab12Cd/staged.sqlite3")));
+    }
+
+    // A restore killed while it staged its copy leaves a folder as large as the data file; the
+    // next start that takes the lock removes it at once, however new it is, and nothing else.
+    void next_start_removes_the_staging_of_a_killed_restore() {
+        QTemporaryDir dir;
+        QVERIFY(write_staged_copy(dir.filePath("restore-Ab12Cd")));
+        QVERIFY(write_staged_copy(dir.filePath("restore-q9Z8x7")));
+        QVERIFY(write_staged_copy(dir.filePath("restore-eski_kopya")));
+        QVERIFY(write_staged_copy(dir.filePath("Yedekler/restore-Ab12Cd")));
+        RunningZembra program(dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(cycles_started(dir.path()), 1, 20000);
+        QVERIFY(!QFileInfo::exists(dir.filePath("restore-Ab12Cd")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("restore-q9Z8x7")));
+        QVERIFY(QFile::exists(dir.filePath("restore-eski_kopya/staged.sqlite3")));
+        QVERIFY(QFile::exists(dir.filePath("Yedekler/restore-Ab12Cd/staged.sqlite3")));
+        QVERIFY(read_all(dir.filePath("logs/korva.log"))
+                    .contains("Removed a leftover of an interrupted backup or restore: " +
+                              dir.filePath("restore-Ab12Cd")));
     }
 
     void newer_data_file_fails_start_with_log_path() {

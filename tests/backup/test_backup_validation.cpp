@@ -10,6 +10,8 @@ const QString VERSION = QStringLiteral("Yedek sürümü bu uygulama ile uyumlu d
 const QString STRUCTURE = QStringLiteral("Yedek ZEMBRA veritabanı yapısında değil.");
 const QString SCHEMA =
     QStringLiteral("Yedek tablo kısıtları veya indeksleri uygulama şemasıyla uyuşmuyor.");
+const QString COUNTERS =
+    QStringLiteral("Yedekteki otomatik kayıt numarası sayaçları (sqlite_sequence) geçersiz.");
 const QString FOREIGN_KEYS = QStringLiteral("Yedekte ilişkisel bütünlük hatası var.");
 const QString NO_ADMIN = QStringLiteral("Yedekte etkin yönetici bulunmuyor.");
 const QString FINANCIAL = QStringLiteral("Yedekte geçersiz finansal kayıt var.");
@@ -106,6 +108,43 @@ void make_case(const QString& name, const QString& path) {
                              migrations_with(1, 1, customers));
     } else if (name == u"trigger") {
         sound_file(path, "CREATE TRIGGER keep AFTER DELETE ON customers BEGIN SELECT 1; END;");
+    } else if (name == u"view") {
+        sound_file(path, "CREATE VIEW balances AS SELECT customer_id FROM movements;");
+    } else if (name == u"table named like SQLite's") {
+        // "_" of a LIKE pattern stands for any one letter: sqlite1extra is no SQLite table.
+        sound_file(path, "CREATE TABLE sqlite1extra(x);");
+    } else if (name == u"unique index named like SQLite's") {
+        // Would refuse the second movement of a kind for a customer.
+        sound_file(path, "CREATE UNIQUE INDEX sqliteXu ON movements(customer_id, kind, id);");
+    } else if (name == u"statistics table") {
+        sound_file(path, "ANALYZE;");
+    } else if (name == u"index missing") {
+        sound_file(path, "DROP INDEX idx_audit_date;");
+    } else if (name == u"counter at the largest key") {
+        // Every new movement would fail with SQLITE_FULL, "disk full".
+        sound_file(path,
+                   "UPDATE sqlite_sequence SET seq=9223372036854775807 WHERE name='movements';");
+    } else if (name == u"counter one past the bound") {
+        sound_file(path, "UPDATE sqlite_sequence SET seq=9007199254740992 WHERE name='movements';");
+    } else if (name == u"counter at the bound") {
+        sound_file(path, "UPDATE sqlite_sequence SET seq=9007199254740991 WHERE name='movements';");
+    } else if (name == u"counter below the largest key") {
+        sound_file(path, "UPDATE sqlite_sequence SET seq=1 WHERE name='movements';");
+    } else if (name == u"counter negative on an empty table") {
+        sound_file(path, "INSERT INTO sqlite_sequence VALUES('reminders', -5);");
+    } else if (name == u"counter as text") {
+        sound_file(path, "UPDATE sqlite_sequence SET seq='2' WHERE name='movements';");
+    } else if (name == u"counter missing") {
+        sound_file(path, "DELETE FROM sqlite_sequence WHERE name='customers';");
+    } else if (name == u"counter twice") {
+        sound_file(path, "INSERT INTO sqlite_sequence VALUES('movements', 10);");
+    } else if (name == u"counter of a table without one") {
+        sound_file(path, "INSERT INTO sqlite_sequence VALUES('users', 5);");
+    } else if (name == u"counter of no table") {
+        sound_file(path, "INSERT INTO sqlite_sequence VALUES('sqlite1extra', 5);");
+    } else if (name == u"counter above the largest key") {
+        // The newest movement was removed with its customer: its number is never given again.
+        sound_file(path, "DELETE FROM movements WHERE id=2;");
     } else if (name == u"foreign key broken") {
         sound_file(path,
                    "INSERT INTO movements(customer_id, occurred_at, kind, amount, user_id, "
@@ -203,9 +242,46 @@ class TestBackupValidation : public QObject {
         QTest::newRow("version 9") << VERSION;
         QTest::newRow("another program") << STRUCTURE;
         QTest::newRow("column missing") << STRUCTURE;
-        QTest::newRow("extra index") << SCHEMA;
-        QTest::newRow("changed constraint") << SCHEMA;
-        QTest::newRow("trigger") << SCHEMA;
+        QTest::newRow("extra index")
+            << SCHEMA + " Uygulamanın oluşturmadığı indeks: \"idx_customer_code\".";
+        QTest::newRow("changed constraint") << SCHEMA + " Tanımı farklı tablo: \"customers\".";
+        QTest::newRow("trigger") << SCHEMA + " Uygulamanın oluşturmadığı tetikleyici: \"keep\".";
+        QTest::newRow("view") << SCHEMA + " Uygulamanın oluşturmadığı görünüm: \"balances\".";
+        QTest::newRow("table named like SQLite's")
+            << SCHEMA + " Uygulamanın oluşturmadığı tablo: \"sqlite1extra\".";
+        QTest::newRow("unique index named like SQLite's")
+            << SCHEMA + " Uygulamanın oluşturmadığı indeks: \"sqliteXu\".";
+        QTest::newRow("statistics table")
+            << SCHEMA + " Uygulamanın oluşturmadığı tablo: \"sqlite_stat1\".";
+        QTest::newRow("index missing") << SCHEMA + " Eksik indeks: \"idx_audit_date\".";
+        QTest::newRow("counter at the largest key")
+            << COUNTERS +
+                   " \"movements\" tablosunun sayacı (9223372036854775807) geçerli bir "
+                   "kayıt numarası değil.";
+        QTest::newRow("counter one past the bound")
+            << COUNTERS +
+                   " \"movements\" tablosunun sayacı (9007199254740992) geçerli bir "
+                   "kayıt numarası değil.";
+        QTest::newRow("counter at the bound") << ACCEPTED;
+        QTest::newRow("counter below the largest key")
+            << COUNTERS +
+                   " \"movements\" tablosunun sayacı (1) en büyük kayıt numarasından (2) "
+                   "küçük.";
+        QTest::newRow("counter negative on an empty table")
+            << COUNTERS +
+                   " \"reminders\" tablosunun sayacı (-5) geçerli bir kayıt numarası "
+                   "değil.";
+        QTest::newRow("counter as text")
+            << COUNTERS + " \"movements\" tablosunun sayacı (2) geçerli bir kayıt numarası değil.";
+        QTest::newRow("counter missing")
+            << COUNTERS + " \"customers\" tablosunda kayıt var, ama sayaç kaydı yok.";
+        QTest::newRow("counter twice")
+            << COUNTERS + " \"movements\" tablosunun birden çok sayaç kaydı var.";
+        QTest::newRow("counter of a table without one")
+            << COUNTERS + " \"users\" için sayaç kaydı bulunamaz.";
+        QTest::newRow("counter of no table")
+            << COUNTERS + " \"sqlite1extra\" için sayaç kaydı bulunamaz.";
+        QTest::newRow("counter above the largest key") << ACCEPTED;
         QTest::newRow("foreign key broken") << FOREIGN_KEYS;
         QTest::newRow("only admin inactive") << NO_ADMIN;
         QTest::newRow("amount 0") << FINANCIAL;
@@ -298,6 +374,20 @@ class TestBackupValidation : public QObject {
         QCOMPARE(refusal_of([&] { backups.validate(path); }), ACCEPTED);
         QCOMPARE(QDir(dir_->filePath("kilitli")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  (QStringList{"wal.backup", "wal.backup-shm"}));
+    }
+
+    // A data file that an earlier restore left with a counter at its end: the copies of it are
+    // refused, so that no backup passes the damage on as sound.
+    void damaged_live_file_gives_no_backup() {
+        live_->db().transaction([](Connection& c) {
+            c.exec("UPDATE sqlite_sequence SET seq=9223372036854775807 WHERE name='movements'");
+        });
+        Backups backups(live_->service());
+        QCOMPARE(refusal_of([&] { backups.create(std::nullopt, AUTO_DB_PREFIX, true); }),
+                 COUNTERS +
+                     " \"movements\" tablosunun sayacı (9223372036854775807) geçerli bir "
+                     "kayıt numarası değil.");
+        QCOMPARE(QDir(backups.folder()).entryList(QDir::Files), QStringList());
     }
 
     void validation_needs_no_user_and_gives_canonical_path() {

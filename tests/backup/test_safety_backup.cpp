@@ -12,23 +12,20 @@ QStringList names_in(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
-// `count` older copies named prefix + day, each a day older than the next.
+// A copy of `sample` in `folder`, named as a copy with `prefix` written `days` before START.
+QString place_copy(const QString& sample, const QString& folder, const QString& prefix, int days) {
+    QDir().mkpath(folder);
+    const QString name =
+        QStringLiteral("%1_%2_000000.backup")
+            .arg(prefix, START.addDays(-days).toString(QStringLiteral("yyyy-MM-dd_HHmmss")));
+    return QFile::copy(sample, folder + u'/' + name) ? name : QString();
+}
+
+// `count` copies, the first `count` days old, each one a day younger than the one before.
 QStringList place_copies(const QString& sample, const QString& folder, const QString& prefix,
                          int count) {
-    QDir().mkpath(folder);
     QStringList names;
-    for (int day = 1; day <= count; ++day) {
-        const QString name = QStringLiteral("%1_2024-02-%2_120000_000000.backup")
-                                 .arg(prefix)
-                                 .arg(day, 2, 10, QChar(u'0'));
-        const QString path = folder + u'/' + name;
-        if (!QFile::copy(sample, path)) return {};
-        QFile file(path);
-        if (!file.open(QIODevice::ReadWrite) ||
-            !file.setFileTime(START.addDays(day - 40), QFileDevice::FileModificationTime))
-            return {};
-        names << name;
-    }
+    for (int day = count; day >= 1; --day) names << place_copy(sample, folder, prefix, day);
     return names;
 }
 
@@ -42,6 +39,11 @@ class TestSafetyBackup : public QObject {
     std::unique_ptr<Live> live_;
 
     QString temp(const QString& name) const { return dir_->filePath(name); }
+    void set(const QString& key, const QString& value) {
+        live_->db().transaction([&](Connection& c) {
+            c.exec("INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)", {key, value});
+        });
+    }
 
   private slots:
     void init() {
@@ -56,7 +58,8 @@ class TestSafetyBackup : public QObject {
         dir_.reset();
     }
 
-    void keeps_the_newest_copies_of_its_prefix_data() {
+    // With backups off a safety copy may be the only copy of a deleted customer's history.
+    void keeps_every_recent_copy_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("written_prefix");
@@ -66,65 +69,153 @@ class TestSafetyBackup : public QObject {
                                                            << "fallback-backups"
                                                            << "PRE_DELETE_CARI_YEREL";
     }
-    void keeps_the_newest_copies_of_its_prefix() {
+    void keeps_every_recent_copy() {
         QFETCH(QString, chosen);
         QFETCH(QString, folder);
         QFETCH(QString, written_prefix);
-        if (!chosen.isEmpty())
-            live_->db().transaction([&](Connection& c) {
-                c.exec("INSERT INTO settings(key, value) VALUES('backup_dir', ?)", {temp(chosen)});
-            });
+        if (!chosen.isEmpty()) set("backup_dir", temp(chosen));
         Backups backups(live_->service());
         const QString sample = backups.create(temp("ornek"));
         const QString target = live_->path(folder);
-        // Seven older safety copies (in the fallback folder the local ones among them), and
-        // copies of other kinds that are not this function's to remove.
-        const QStringList older = place_copies(sample, target, written_prefix, 7);
-        QCOMPARE(older.size(), 7);
+        // Seven copies of the last weeks, the oldest 89 days old, and copies of other kinds.
+        QStringList older = place_copies(sample, target, written_prefix, 6);
+        older << place_copy(sample, target, written_prefix, 89);
         const QStringList others = place_copies(sample, target, "KORVA_CARI", 2) +
                                    place_copies(sample, target, "PRE_IMPORT", 1) +
                                    place_copies(sample, target, "KORVA_CARI_OTOMATIK", 1);
-        QCOMPARE(others.size(), 4);
-        QFile partial(target + "/PRE_DELETE_CARI_2020-01-01_000000_000000.partial.backup");
-        QVERIFY(partial.open(QIODevice::WriteOnly));
-        partial.close();
+        QVERIFY(!older.contains(QString()) && !others.contains(QString()));
+        // Even when together they take more room than the budget allows.
+        set(SAFETY_BUDGET_KEY, "1");
 
         const QString written = safety_backup(backups, PRE_DELETE_PREFIX);
 
         QCOMPARE(QFileInfo(written).absolutePath(), target);
         QVERIFY(QFileInfo(written).fileName().startsWith(written_prefix + "_2024-03-05_143000"));
         QCOMPARE(backups.validate(written), written);
-        QStringList expected =
-            older.mid(3) + others +
-            QStringList{QFileInfo(written).fileName(), QFileInfo(partial).fileName()};
+        QStringList expected = older + others + QStringList{QFileInfo(written).fileName()};
         expected.sort();
         QCOMPARE(names_in(target), expected);
     }
 
-    void fewer_copies_than_kept_are_all_kept() {
+    // Copies older than the keeping time go, oldest first, only while the safety copies of
+    // every kind and folder together exceed the budget (in copies of the sample's size).
+    void old_copies_go_only_over_the_budget_data() {
+        // The budget in copies of the sample's size; the half keeps clear of the few pages by
+        // which the new copy may be larger.
+        QTest::addColumn<QString>("budget");
+        QTest::addColumn<QStringList>("removed");
+        const QStringList old = {"restore 200", "import 120", "delete 91"};
+        QTest::newRow("default budget") << QString() << QStringList();
+        QTest::newRow("room for all") << "6.5" << QStringList();
+        QTest::newRow("room for one less") << "5.5" << old.mid(0, 1);
+        QTest::newRow("room for two less") << "4.5" << old.mid(0, 2);
+        QTest::newRow("room for three less") << "3.5" << old;
+        QTest::newRow("no room") << "0" << old;
+        QTest::newRow("unreadable budget") << "iki gigabayt" << QStringList();
+    }
+    void old_copies_go_only_over_the_budget() {
+        QFETCH(QString, budget);
+        QFETCH(QStringList, removed);
         Backups backups(live_->service());
-        QStringList written;
-        for (int i = 0; i < 3; ++i) {
-            written << QFileInfo(safety_backup(backups, PRE_DELETE_PREFIX)).fileName();
-            clock_->advance_seconds(1);
+        const QString sample = backups.create(temp("ornek"));
+        const qint64 size = QFileInfo(sample).size();
+        const QString local = live_->path("Yedekler");
+        const std::map<QString, QString> placed = {
+            {"restore 200",
+             live_->path("safety-backups/") +
+                 place_copy(sample, live_->path("safety-backups"), "RESTORE_ONCESI", 200)},
+            {"import 120", local + u'/' + place_copy(sample, local, "PRE_IMPORT", 120)},
+            {"delete 91",
+             live_->path("fallback-backups/") +
+                 place_copy(sample, live_->path("fallback-backups"), "PRE_DELETE_CARI_YEREL", 91)},
+            {"delete 89", local + u'/' + place_copy(sample, local, "PRE_DELETE_CARI", 89)},
+            {"demo 10", local + u'/' + place_copy(sample, local, "DEMO_TEMIZLIK_ONCESI", 10)},
+            {"manual 300", local + u'/' + place_copy(sample, local, "KORVA_CARI", 300)},
+            {"not a copy 300", local + u'/' + place_copy(sample, local, "PRE_IMPORT_eski", 300)},
+        };
+        if (!budget.isEmpty()) {
+            bool number = false;
+            const double copies = budget.toDouble(&number);
+            set(SAFETY_BUDGET_KEY, number ? QString::number(qint64(copies * size)) : budget);
         }
-        QCOMPARE(names_in(backups.folder()), written);
+
+        safety_backup(backups, PRE_IMPORT_PREFIX);
+
+        for (const auto& [name, path] : placed)
+            QVERIFY2(QFile::exists(path) != removed.contains(name), qPrintable(name));
+        QCOMPARE(backups.safety_copies().size(), size_t(6 - removed.size()));
+    }
+
+    void copies_are_listed_newest_first_with_their_purpose() {
+        Backups backups(live_->service());
+        const QString sample = backups.create(temp("ornek"));
+        const qint64 size = QFileInfo(sample).size();
+        place_copy(sample, live_->path("safety-backups"), "RESTORE_ONCESI", 3);
+        place_copy(sample, live_->path("fallback-backups"), "PIN_RECOVERY_YEREL", 2);
+        place_copy(sample, live_->path("Yedekler"), "PRE_DELETE_CARI", 4);
+        place_copy(sample, live_->path("Yedekler"), "KORVA_CARI_OTOMATIK", 1);
+        const QString imported = safety_backup(backups, PRE_IMPORT_PREFIX);
+        clock_->advance_seconds(1);
+        const QString demo = safety_backup(backups, DEMO_CLEARING_PREFIX);
+
+        QStringList listed;
+        for (const SafetyCopy& copy : backups.safety_copies())
+            listed << QStringLiteral("%1|%2|%3|%4")
+                          .arg(QFileInfo(copy.path).fileName(), copy.purpose,
+                               copy.written.toString(Qt::ISODate))
+                          .arg(copy.bytes == QFileInfo(copy.path).size() && copy.bytes >= size);
+        const QStringList expected = {
+            QFileInfo(demo).fileName() + "|Demo temizliği öncesi|2024-03-05T14:30:01|1",
+            QFileInfo(imported).fileName() + "|Veri içe aktarma öncesi|2024-03-05T14:30:00|1",
+            "PIN_RECOVERY_YEREL_2024-03-03_143000_000000.backup|PIN sıfırlama öncesi (yerel "
+            "güvenlik klasörü)|2024-03-03T14:30:00|1",
+            "RESTORE_ONCESI_2024-03-02_143000_000000.backup|Geri yükleme öncesi|"
+            "2024-03-02T14:30:00|1",
+            "PRE_DELETE_CARI_2024-03-01_143000_000000.backup|Cari silme öncesi|"
+            "2024-03-01T14:30:00|1",
+        };
+        QCOMPARE(listed, expected);
+    }
+
+    void removal_takes_only_a_listed_copy_for_an_administrator() {
+        Backups backups(live_->service());
+        const QString copy = safety_backup(backups, PRE_DELETE_PREFIX);
+        const QString manual = backups.create();
+        const QString not_a_copy = temp("PRE_DELETE_CARI_2024-03-01_143000_000000.backup");
+        QVERIFY(QFile::copy(copy, not_a_copy));
+
+        QCOMPARE(refusal_of([&] { backups.remove_safety_copy(manual); }),
+                 "Güvenlik yedeği bulunamadı: " + manual);
+        QCOMPARE(refusal_of([&] { backups.remove_safety_copy(not_a_copy); }),
+                 "Güvenlik yedeği bulunamadı: " + not_a_copy);
+        QVERIFY(QFile::exists(manual) && QFile::exists(not_a_copy));
+
+        live_->service()._sign_in(add_user(live_->db(), "kasa", "user"));
+        QCOMPARE(refusal_of([&] { backups.remove_safety_copy(copy); }),
+                 QStringLiteral("Bu işlem için yönetici yetkisi gerekiyor."));
+        QVERIFY(QFile::exists(copy));
+
+        live_->service()._sign_in(live_->admin());
+        backups.remove_safety_copy(copy);
+        QVERIFY(!QFile::exists(copy));
+        QCOMPARE(live_->db()
+                     .connection()
+                     .scalar("SELECT detail FROM audit WHERE action='Güvenlik yedeği silindi'")
+                     .toString(),
+                 QStringLiteral("{\"file\": \"%1\"}").arg(copy));
     }
 
     void failed_copy_removes_nothing() {
         Backups backups(live_->service());
         const QString sample = backups.create(temp("ornek"));
-        const QStringList older =
-            place_copies(sample, live_->path("Yedekler"), "PRE_DELETE_CARI", 6);
-        live_->db().transaction([&](Connection& c) {
-            c.exec("INSERT INTO settings(key, value) VALUES('backup_dir', ?)",
-                   {temp("usb/Yedekler")});
-        });
+        const QString old = place_copy(sample, live_->path("safety-backups"), "PRE_IMPORT", 200);
+        set("backup_dir", temp("usb/Yedekler"));
+        set(SAFETY_BUDGET_KEY, "0");
         block_folder(live_->path("fallback-backups"));
         QCOMPARE(refusal_of([&] { safety_backup(backups, PRE_DELETE_PREFIX); }),
                  QStringLiteral("Yedek alınamadı. Seçilen klasör ve yerel güvenlik klasörü "
                                 "erişilebilir değil. Verileriniz değiştirilmedi."));
-        QCOMPARE(names_in(live_->path("Yedekler")), older);
+        QCOMPARE(names_in(live_->path("safety-backups")), QStringList{old});
     }
 };
 

@@ -2,6 +2,7 @@
 // with every page slot into PNG files, to compare them with the intended layout by eye:
 // gui_screenshots OUTPUT_FOLDER
 #include "backup/backup.h"
+#include "backup/safety_backup.h"
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/service.h"
@@ -116,8 +117,9 @@ int main(int argc, char** argv) {
         s.save_movement(yildiz, QStringLiteral("Tahsilat"), 250000, "2024-03-05T10:00:00");
         s.save_movement(akin, QStringLiteral("Borçlandır"), 425000, "2024-02-20T10:00:00", "",
                         QStringLiteral("2024-03-13"));
-        const qint64 later = s.save_movement(akin, QStringLiteral("Borçlandır"), 180000,
-                                             "2024-02-25T10:00:00", "", QStringLiteral("2024-03-18"));
+        const qint64 later =
+            s.save_movement(akin, QStringLiteral("Borçlandır"), 180000, "2024-02-25T10:00:00", "",
+                            QStringLiteral("2024-03-18"));
         s.save_movement(demir, QStringLiteral("Borçlandır"), 8475000, "2024-01-15T10:00:00", "",
                         QStringLiteral("2024-02-15"), std::nullopt, true);
         s.save_movement(ozkan, QStringLiteral("Alacaklandır"), 60000, "2024-03-01T10:00:00");
@@ -162,11 +164,10 @@ int main(int argc, char** argv) {
         data.service->save_movement(ahmet, QStringLiteral("Borçlandır"), 1250050,
                                     QStringLiteral("2024-03-01T10:00:00"),
                                     QStringLiteral("Mal satışı"), QStringLiteral("2024-03-10"));
-        data.service->save_reminder(zeynep, QStringLiteral("Ödeme sözü"),
-                                    QStringLiteral("Cuma günü havale yapacak."),
-                                    QStringLiteral("2024-03-15T11:00:00"),
-                                    QStringLiteral("2024-03-15T10:30:00"),
-                                    QStringLiteral("Yüksek"), std::nullopt, 300000, true);
+        data.service->save_reminder(
+            zeynep, QStringLiteral("Ödeme sözü"), QStringLiteral("Cuma günü havale yapacak."),
+            QStringLiteral("2024-03-15T11:00:00"), QStringLiteral("2024-03-15T10:30:00"),
+            QStringLiteral("Yüksek"), std::nullopt, 300000, true);
         data.service->save_reminder(ahmet, QStringLiteral("Fiyat teklifi gönder"), QString(),
                                     QStringLiteral("2024-03-18T14:00:00"),
                                     QStringLiteral("2024-03-17T14:00:00"));
@@ -228,13 +229,16 @@ int main(int argc, char** argv) {
     copies.create();
     copies.create(std::nullopt, AUTO_DB_PREFIX, true);
     copies.create_excel(false);
+    safety_backup(copies, PRE_DELETE_PREFIX);
+    safety_backup(copies, PRE_IMPORT_PREFIX);
     window.navigate(5);
     saved &= save(window, folder, QStringLiteral("backup_page"));
+    window.findChild<QTabWidget*>(QStringLiteral("backup_tabs"))->setCurrentIndex(1);
+    saved &= save(window, folder, QStringLiteral("backup_page_safety_copies"));
     saved &= save_import_screenshots(*data.service, folder);
 
     // A user who is not an administrator sees the settings read-only.
-    data.service->_sign_in(
-        add_user(*data.db, {QStringLiteral("kasiyer"), QStringLiteral("user")}));
+    data.service->_sign_in(add_user(*data.db, {QStringLiteral("kasiyer"), QStringLiteral("user")}));
     MainWindow user_window(*data.service);
     user_window.navigate(6);
     saved &= save(user_window, folder, QStringLiteral("settings_user"));

@@ -1,5 +1,6 @@
 #include "app/cycle.h"
 #include "backup/backup.h"
+#include "backup/safety_backup.h"
 #include "core/clock.h"
 #include "core/error.h"
 #include "tests/gui/page_fixture.h"
@@ -9,6 +10,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
@@ -30,6 +32,10 @@ QString status_text(const MainWindow& window) {
 
 QTableWidget* files_of(const MainWindow& window) {
     return window.findChild<QTableWidget*>(QStringLiteral("backup_files"));
+}
+
+QTableWidget* safety_of(const MainWindow& window) {
+    return window.findChild<QTableWidget*>(QStringLiteral("safety_copies"));
 }
 
 QLabel* warning_of(const MainWindow& window) {
@@ -212,6 +218,75 @@ class BackupPageTest : public QObject {
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().title, QStringLiteral("İşlem tamamlanamadı"));
         QCOMPARE(whole_state(*data.db), before);
+    }
+
+    void safety_copies_are_listed_and_removed_after_a_question() {
+        clock::Fake time(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        SignedIn data;
+        customer_owing(*data.service, 100000);
+        Backups backups(*data.service);
+        const QString deletion = safety_backup(backups, PRE_DELETE_PREFIX);
+        time.advance_seconds(3600);
+        const QString import = safety_backup(backups, PRE_IMPORT_PREFIX);
+        backups.create();
+        MainWindow window(*data.service);
+        window.show();
+        window.navigate(BACKUP);
+
+        auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("backup_tabs"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Güvenlik yedekleri (2)"));
+        tabs->setCurrentIndex(1);
+        QTableWidget* safety = safety_of(window);
+        QVERIFY(safety->isVisible());
+        QCOMPARE(safety->rowCount(), 2);
+        const QString kilobytes =
+            QString::number(std::llround(QFileInfo(import).size() / 1024.0)) + " KB";
+        QCOMPARE(cells(safety, 0), (QStringList{"05.03.2024 11:00", "Veri içe aktarma öncesi",
+                                                kilobytes, QFileInfo(import).fileName()}));
+        QCOMPARE(cells(safety, 1)[1], QStringLiteral("Cari silme öncesi"));
+        QCOMPARE(safety->item(1, 0)->data(Qt::UserRole).toString(), deletion);
+        QVERIFY(safety->item(0, 2)->textAlignment() & Qt::AlignRight);
+        // The file table lists them beside the manual copy, as files of the backup folder.
+        QCOMPARE(files_of(window)->rowCount(), 3);
+
+        // Nothing chosen: the page says so.
+        safety->setCurrentCell(-1, -1);
+        QVERIFY(click(window, "Güvenlik Yedeğini Sil"));
+        QCOMPARE(warnings(), QStringList{"Önce listeden bir kayıt seçin."});
+
+        // The owner is asked, and a no keeps the copy.
+        safety->setCurrentCell(1, 0);
+        modal::set_next_answer(QMessageBox::No);
+        QVERIFY(click(window, "Güvenlik Yedeğini Sil"));
+        const auto asked = modal::take_shown();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].kind, modal::Kind::Question);
+        QCOMPARE(asked[0].text,
+                 "Seçilen güvenlik yedeği kalıcı olarak silinecek:\nCari silme "
+                 "öncesi\n05.03.2024 10:00\n" +
+                     QFileInfo(deletion).fileName() +
+                     "\nBu işlem geri alınamaz. Devam edilsin mi?");
+        QVERIFY(QFile::exists(deletion));
+        QCOMPARE(safety->rowCount(), 2);
+
+        modal::set_next_answer(QMessageBox::Yes);
+        QVERIFY(click(window, "Güvenlik Yedeğini Sil"));
+        QVERIFY(warnings().isEmpty());
+        QVERIFY(!QFile::exists(deletion));
+        QVERIFY(QFile::exists(import));
+        QCOMPARE(safety->rowCount(), 1);
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Güvenlik yedekleri (1)"));
+        QCOMPARE(files_of(window)->rowCount(), 2);
+        QCOMPARE(
+            count(*data.db, "SELECT COUNT(*) FROM audit WHERE action='Güvenlik yedeği silindi'"),
+            1);
+    }
+
+    void safety_copies_stay_for_a_user() {
+        SignedIn data(QStringLiteral("user"));
+        MainWindow window(*data.service);
+        window.navigate(BACKUP);
+        QVERIFY(!button_named(window, "Güvenlik Yedeğini Sil")->isEnabled());
     }
 
     void rejected_restore_changes_nothing_data() {

@@ -170,7 +170,8 @@ class TestImportCommit : public QObject {
         QCOMPARE(pre_import_copies(f.dir.path()).size(), 1);
     }
 
-    void only_the_newest_safety_copies_are_kept() {
+    // Each attempt's copy may be the only one of the data as it was before: none of them goes.
+    void every_recent_safety_copy_is_kept() {
         ImportFixture f;
         f.customer("Eski Cari");
         const Source source = cards_and_movements();
@@ -181,7 +182,7 @@ class TestImportCommit : public QObject {
             QVERIFY(refusal_of([&] { importer::commit_import(*f.service, source, plan, true); }) !=
                     "(no refusal)");
         }
-        QCOMPARE(pre_import_copies(f.dir.path()).size(), importer::MAX_IMPORT_BACKUPS);
+        QCOMPARE(pre_import_copies(f.dir.path()).size(), 7);
     }
 
     void the_audit_keeps_the_first_skipped_rows_and_counts_every_reason() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backup/safety_backup.h"
 #include "ui/form_dialog.h"
 
 class QLineEdit;
@@ -7,8 +8,6 @@ class QLineEdit;
 namespace zembra {
 
 class Service;
-
-inline const QString PIN_RECOVERY_PREFIX = QStringLiteral("PIN_RECOVERY");
 
 // Resets a forgotten PIN with the account's recovery code, before anybody is signed in.
 // An attempt whose code and new PIN are accepted writes a safety copy of the data file first.

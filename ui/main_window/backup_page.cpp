@@ -18,11 +18,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace zembra {
 namespace {
@@ -31,6 +33,11 @@ const QString FOLDER_GONE = QStringLiteral(
     "Seçilen disk / klasör bulunamadı. Yedek alırken yerel güvenlik konumu kullanılacak.");
 const QString FOLDER_UNREADABLE = QStringLiteral(
     "Yedek klasörü okunamıyor. Disk bağlantısını ve erişim izinlerini kontrol edin.");
+
+SortValue size_cell(qint64 bytes) {
+    const qint64 kilobytes = std::llround(static_cast<double>(bytes) / 1024.0);
+    return SortValue{QString::number(kilobytes) + QStringLiteral(" KB"), kilobytes};
+}
 
 int count_matching(const QString& folder, const QString& pattern) {
     return static_cast<int>(QDir(folder).entryList({pattern}, QDir::Files).size());
@@ -44,14 +51,45 @@ bool list_files(const QString& folder, const QString& extension, QList<TableRow>
     QFileInfoList files = dir.entryInfoList({QStringLiteral("*") + extension}, QDir::Files);
     std::sort(files.begin(), files.end(),
               [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() > b.fileName(); });
-    for (const QFileInfo& file : files) {
-        const qint64 kilobytes = std::llround(static_cast<double>(file.size()) / 1024.0);
+    for (const QFileInfo& file : files)
         rows.append(
             {file.absoluteFilePath(),
              {file.fileName(), file.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
-              SortValue{QString::number(kilobytes) + QStringLiteral(" KB"), kilobytes}}});
-    }
+              size_cell(file.size())}});
     return true;
+}
+
+QList<TableRow> safety_rows(const std::vector<SafetyCopy>& copies) {
+    QList<TableRow> rows;
+    for (const SafetyCopy& copy : copies)
+        rows.append({copy.path,
+                     {SortValue{copy.written.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                                copy.written.toString(Qt::ISODate)},
+                      copy.purpose, size_cell(copy.bytes), QFileInfo(copy.path).fileName()}});
+    return rows;
+}
+
+// The copies taken before bulk changes, with the one action on them.
+QWidget* safety_tab(BackupPage& page, bool admin, std::function<void()> remove) {
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+    auto* top = new QHBoxLayout;
+    top->addWidget(label(QStringLiteral("Cari silme, içe aktarma, demo temizliği, PIN sıfırlama ve "
+                                        "geri yükleme öncesinde alınan kopyalar. 90 günden yeni "
+                                        "kopyalar program tarafından hiç silinmez; daha eskileri "
+                                        "yalnızca toplam boyut sınırı aşıldığında silinir."),
+                         QStringLiteral("subheading")),
+                   1);
+    QPushButton* button_remove =
+        button(QStringLiteral("Güvenlik Yedeğini Sil"), std::move(remove), false, true);
+    button_remove->setEnabled(admin);
+    top->addWidget(button_remove, 0, Qt::AlignTop);
+    layout->addLayout(top);
+    page.safety = table({QStringLiteral("Tarih"), QStringLiteral("Ne için alındı"),
+                         QStringLiteral("Boyut"), QStringLiteral("Dosya")});
+    page.safety->setObjectName(QStringLiteral("safety_copies"));
+    layout->addWidget(page.safety, 1);
+    return tab;
 }
 
 QString last_file_line(const Settings& settings) {
@@ -107,7 +145,12 @@ QWidget* MainWindow::build_backup() {
     backup_->files =
         table({QStringLiteral("Yedek dosyası"), QStringLiteral("Tarih"), QStringLiteral("Boyut")});
     backup_->files->setObjectName(QStringLiteral("backup_files"));
-    layout->addWidget(backup_->files, 1);
+    backup_->tabs = new QTabWidget;
+    backup_->tabs->setObjectName(QStringLiteral("backup_tabs"));
+    backup_->tabs->addTab(backup_->files, QStringLiteral("Yedek dosyaları"));
+    backup_->tabs->addTab(safety_tab(*backup_, admin, [this] { remove_safety_copy(); }),
+                          QStringLiteral("Güvenlik yedekleri"));
+    layout->addWidget(backup_->tabs, 1);
     layout->addWidget(label(QStringLiteral("Geri yüklemeden önce bütünlük doğrulanır ve mevcut "
                                            "verilerin güvenlik yedeği alınır. İşlem sonrası "
                                            "yeniden giriş gerekir. Otomatik yedekleme "
@@ -166,6 +209,9 @@ void MainWindow::refresh_backup() {
     fill_table(backup_->files, rows, {2});
     // The names differ only at their end, in the time of writing.
     backup_->files->resizeColumnToContents(0);
+    const std::vector<SafetyCopy> safety = backups.safety_copies();
+    fill_table(backup_->safety, safety_rows(safety), {2});
+    backup_->tabs->setTabText(1, QStringLiteral("Güvenlik yedekleri (%1)").arg(safety.size()));
 }
 
 void MainWindow::choose_backup_folder() {
@@ -221,6 +267,22 @@ void MainWindow::restore_backup() {
                               "giriş yapın.\nGüvenlik yedeği: ") +
                    safety);
     close();
+}
+
+void MainWindow::remove_safety_copy() {
+    s.admin();
+    const QString path = selected(backup_->safety).toString();
+    const int row = backup_->safety->currentRow();
+    const QString described =
+        QStringList{backup_->safety->item(row, 1)->text(), backup_->safety->item(row, 0)->text(),
+                    QFileInfo(path).fileName()}
+            .join(u'\n');
+    if (!confirm(this, QStringLiteral("Seçilen güvenlik yedeği kalıcı olarak silinecek:\n") +
+                           described +
+                           QStringLiteral("\nBu işlem geri alınamaz. Devam edilsin mi?")))
+        return;
+    backups.remove_safety_copy(path);
+    refresh_backup();
 }
 
 void MainWindow::open_backup_folder() {

@@ -9,6 +9,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+class QTabWidget;
 
 namespace zembra {
 
@@ -21,6 +22,10 @@ struct BackupPage {
     QLabel* excel_status = nullptr;
     QLabel* warning = nullptr;
     QTableWidget* files = nullptr;
+    // The file table and the safety copies, one page each.
+    QTabWidget* tabs = nullptr;
+    // The copies taken before bulk changes, wherever they went, keyed by full path.
+    QTableWidget* safety = nullptr;
     // The automatic backups under way or last finished; absent before the first.
     std::unique_ptr<AutomaticBackupRun> automatic;
     // Set while the window waits for a run in a nested event loop: the run's own `finished`

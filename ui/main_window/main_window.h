@@ -110,6 +110,7 @@ class MainWindow : public QMainWindow {
     void excel_backup_now();
     void restore_backup();
     void open_backup_folder();
+    void remove_safety_copy();
     // The tick's automatic backups run beside the window; these start one run when a copy is
     // due, report a finished run, and wait for a run under way (closing, a restore, tests).
     void start_automatic_backups();

@@ -1,6 +1,7 @@
 // The lists of the settings page (users and companies) with their forms, the audit view and
 // the demo data buttons.
 #include "backup/backup.h"
+#include "backup/safety_backup.h"
 #include "core/error.h"
 #include "core/service.h"
 #include "ui/dialogs/audit_dialog.h"
@@ -111,7 +112,7 @@ void MainWindow::clear_demo() {
                                       "edilsin mi?")))
         return;
     with_progress(this, QStringLiteral("Güvenlik yedeği alınıyor…"),
-                  [this] { backups.create(std::nullopt, QStringLiteral("DEMO_TEMIZLIK_ONCESI")); });
+                  [this] { safety_backup(backups, DEMO_CLEARING_PREFIX); });
     s.clear_demo();
     info(this, QStringLiteral("Demo kayıtları temizlendi."));
 }
