@@ -300,7 +300,10 @@ class SettingsPageTest : public QObject {
 
         modal::set_next_responder([](QDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), QStringLiteral("Kullanıcı yönetimi"));
-            QCOMPARE(dialog.findChild<QComboBox*>("role")->currentText(), QStringLiteral("user"));
+            QComboBox* role = dialog.findChild<QComboBox*>("role");
+            QCOMPARE(role->currentText(), QStringLiteral("Kullanıcı"));
+            QCOMPARE(role->count(), 2);
+            QCOMPARE(role->itemText(1), QStringLiteral("Yönetici"));
             QVERIFY(dialog.findChild<QCheckBox*>()->isChecked());
             retype(named(dialog, "username"), "ayse");
             retype(named(dialog, "pin"), "4321");
@@ -311,6 +314,19 @@ class SettingsPageTest : public QObject {
         QCOMPARE(cells(users, 1),
                  (QStringList{"ayse", "Kullanıcı", "Etkin", "İlk girişte zorunlu"}));
         QCOMPARE(cells(users, 0), (QStringList{"admin", "Yönetici", "Etkin", "—"}));
+        modal::take_shown();
+
+        // The role is chosen by its Turkish name and stored as its fixed value.
+        modal::set_next_responder([](QDialog& dialog) {
+            dialog.findChild<QComboBox*>("role")->setCurrentText(QStringLiteral("Yönetici"));
+            retype(named(dialog, "username"), "mehmet");
+            retype(named(dialog, "pin"), "9876");
+            click(dialog, "Kaydet");
+        });
+        QVERIFY(click(window, "Kullanıcı ekle"));
+        QCOMPARE(warnings(), QStringList());
+        QCOMPARE(data.db->one("SELECT role FROM users WHERE username='mehmet'")->text("role"),
+                 QStringLiteral("admin"));
         modal::take_shown();
 
         // A name sign-in could not tell apart is refused before anything is written.
