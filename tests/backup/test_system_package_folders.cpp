@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -86,6 +88,40 @@ class TestSystemPackageFolders : public QObject {
                                    .filePath(QString::fromUtf16(folders::INSTALL_KIND_FILE))));
         QVERIFY(!folders::packaged_program_folder());
         QVERIFY(!folders::backup_program_folder());
+    }
+
+    // Whatever folder this program runs from, it decides by the file there.
+    void running_program_follows_its_folder() {
+        const QString folder = QCoreApplication::applicationDirPath();
+        const folders::ProgramFolders expected =
+            folders::program_folders(folder, folders::install_kind_in(folder));
+        QCOMPARE(folders::packaged_program_folder(), expected.packaged);
+        QCOMPARE(folders::backup_program_folder(), expected.backup);
+    }
+
+    // A copy of this program installed as each kind: the file beside it decides at run time.
+    void installed_copies_decide_by_the_file_data() {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::newRow("user's installation") << QByteArray("packaged");
+        QTest::newRow("Debian package") << QByteArray("system");
+    }
+
+    void installed_copies_decide_by_the_file() {
+        QFETCH(QByteArray, kind);
+        QTemporaryDir program;
+        QVERIFY(program.isValid());
+        const QString copy =
+            program.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        write_file(program.filePath(QString::fromUtf16(folders::INSTALL_KIND_FILE)),
+                   "[Installation]\nKind=" + kind + "\n");
+        QVERIFY(folders::install_kind_in(program.path()) != InstallKind::build_tree);
+
+        QProcess run;
+        run.start(copy, {QStringLiteral("running_program_follows_its_folder")});
+        QVERIFY(run.waitForFinished(60000));
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+                 run.readAll().constData());
     }
 };
 
