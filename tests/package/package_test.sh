@@ -21,7 +21,8 @@ fail() {
 
 for tool in cpack dpkg dpkg-deb dpkg-shlibdeps lintian readelf; do
     command -v "$tool" >/dev/null ||
-        fail "$tool is missing (Debian packages cmake, dpkg-dev, lintian: scripts/setup.sh)"
+        fail "$tool is missing (Debian packages cmake, binutils, dpkg-dev, lintian:" \
+            "scripts/setup.sh)"
 done
 [ -f "$build/CPackConfig.cmake" ] || fail "$build has no CPackConfig.cmake"
 
