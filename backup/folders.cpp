@@ -1,5 +1,6 @@
 #include "backup/folders.h"
 
+#include "backup/install_kind.h"
 #include "platform/platform.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,16 @@ bool inside(const QStringList& path, const QStringList& folder) {
     return true;
 }
 
+// The running program's folders, decided on first use: how the program was installed does not
+// change while it runs.
+const ProgramFolders& running_program_folders() {
+    static const ProgramFolders decided = [] {
+        const QString program_folder = QCoreApplication::applicationDirPath();
+        return program_folders(program_folder, install_kind_in(program_folder));
+    }();
+    return decided;
+}
+
 }  // namespace
 
 bool is_protected(const QString& path) {
@@ -53,18 +64,13 @@ bool is_protected(const QString& path) {
 }
 
 std::optional<QString> packaged_program_folder() {
-#ifdef ZEMBRA_PACKAGED
-    if (QCoreApplication::instance() != nullptr) return QCoreApplication::applicationDirPath();
-#endif
-    return std::nullopt;
+    if (QCoreApplication::instance() == nullptr) return std::nullopt;
+    return running_program_folders().packaged;
 }
 
 std::optional<QString> backup_program_folder() {
-#ifdef ZEMBRA_SYSTEM_PACKAGE
-    return std::nullopt;
-#else
-    return packaged_program_folder();
-#endif
+    if (QCoreApplication::instance() == nullptr) return std::nullopt;
+    return running_program_folders().backup;
 }
 
 }  // namespace zembra::folders

@@ -12,12 +12,12 @@ namespace zembra::folders {
 // folder: an installation there is read-only for ordinary users, or redirected.
 bool is_protected(const QString& path);
 
-// The folder of the running executable in a packaged build; absent in a development run,
-// whose executable lies in a build tree.
+// The folder of the running executable when it is installed (see install_kind.h); absent in
+// a development run, whose executable lies in a build tree.
 std::optional<QString> packaged_program_folder();
 
 // The program folder whose "Yedekler" is the first choice of default backup folder: the
-// packaged program's folder, except in a system package. That folder belongs to the package
+// installed program's folder, except in a system package. That folder belongs to the package
 // manager, as Program Files does on Windows: it is replaced with every update and removed
 // with the package, so backups never default there.
 std::optional<QString> backup_program_folder();

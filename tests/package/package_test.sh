@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the source tree, checks its contents and lintian's verdict,
-# installs it with dpkg into a fresh root of its own, starts the installed programs there and
-# purges the package again, checking that nothing of it is left.
+# Packages the programs of a build tree as the Debian package, checks its contents and
+# lintian's verdict, installs it with dpkg into a fresh root of its own, starts the installed
+# programs there and purges the package again, checking that nothing of it is left.
 #
-#   package_test.sh SOURCE_DIR PACKAGE_TREE GENERATOR [cmake arguments of the package build...]
+#   package_test.sh BUILD_DIR ZEMBRA KORVA_Cari_Reminder
 #
-# PACKAGE_TREE is kept between runs, so that only the first run compiles the programs.
+# ZEMBRA and KORVA_Cari_Reminder are the paths of the two programs in BUILD_DIR.
+# The package holds the very programs of BUILD_DIR: what makes them the system package is the
+# file its install step puts beside them, so nothing is compiled a second time.
 set -euo pipefail
 
-source_dir=$1
-tree=$2
-generator=$3
-shift 3
+build=$1
+declare -A built=([ZEMBRA]=$2 [KORVA_Cari_Reminder]=$3)
 
 step() { printf '\n== %s\n' "$*"; }
 fail() {
@@ -19,10 +19,12 @@ fail() {
     exit 1
 }
 
-for tool in cpack dpkg dpkg-deb dpkg-shlibdeps lintian; do
+for tool in cpack dpkg dpkg-deb dpkg-shlibdeps lintian readelf; do
     command -v "$tool" >/dev/null ||
-        fail "$tool is missing (Debian packages cmake, dpkg-dev, lintian: scripts/setup.sh)"
+        fail "$tool is missing (Debian packages cmake, binutils, dpkg-dev, lintian:" \
+            "scripts/setup.sh)"
 done
+[ -f "$build/CPackConfig.cmake" ] || fail "$build has no CPackConfig.cmake"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zembra-package.XXXXXX")
 agent_pid=
@@ -32,26 +34,35 @@ cleanup() {
 }
 trap cleanup EXIT
 
-step "Building the package in $tree"
-cmake -S "$source_dir" -B "$tree" -G "$generator" -DZEMBRA_SYSTEM_PACKAGE=ON \
-    -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
-    "$@" >"$work/configure.log" || { cat "$work/configure.log"; fail "configuring"; }
-cmake --build "$tree" --target ZEMBRA KORVA_Cari_Reminder
-# The programs are built as the system package: the installation check runs, and backups
-# keep out of the package manager's folder.
-python3 - "$tree/compile_commands.json" <<'CHECK' || fail "backup/folders.cpp not built as the system package"
-import json, sys
-commands = [entry["command"] for entry in json.load(open(sys.argv[1]))
-            if entry["file"].endswith("/backup/folders.cpp")]
-sys.exit(not commands or not all("-DZEMBRA_PACKAGED" in command and
-                                 "-DZEMBRA_SYSTEM_PACKAGE" in command for command in commands))
-CHECK
-rm -f "$tree"/zembra_*.deb
-(cd "$tree" && cpack >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
-debs=("$tree"/zembra_*_*.deb)
+build_id() { readelf -n "$1" | sed -n 's/^ *Build ID: *//p'; }
+
+step "Packaging the programs of $build"
+# Up to date already when the whole tree has been built; cpack itself builds nothing.
+cmake --build "$build" --target ZEMBRA KORVA_Cari_Reminder
+cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; fail "cpack"; }
+debs=("$work"/package/zembra_*_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single zembra package"
 deb=${debs[0]}
 echo "$deb"
+
+# The same tree's own installation leaves the package's files out, and never marks its folder
+# as the system package.
+if ! grep -qx 'ZEMBRA_SYSTEM_PACKAGE:BOOL=ON' "$build/CMakeCache.txt"; then
+    step "Folder installation of $build"
+    DESTDIR="$work/folder" cmake --install "$build" --prefix /opt/zembra >"$work/install.log" ||
+        { cat "$work/install.log"; fail "cmake --install"; }
+    outside=$(cd "$work/folder" && find . -mindepth 1 ! -path ./opt ! -path ./opt/zembra \
+        ! -path './opt/zembra/*')
+    [ -z "$outside" ] || fail "a folder installation wrote outside its folder: $outside"
+    for program in "${!built[@]}"; do
+        [ -x "$work/folder/opt/zembra/$program" ] || fail "the folder installation lacks $program"
+    done
+    kind_file="$work/folder/opt/zembra/zembra-install.ini"
+    [ ! -e "$kind_file" ] || grep -qx 'Kind=packaged' "$kind_file" ||
+        fail "the folder installation is marked as another kind: $(cat "$kind_file")"
+    rm -rf "$work/folder"
+fi
 
 step "Contents (dpkg-deb -c)"
 dpkg-deb -c "$deb" >"$work/listing"
@@ -61,6 +72,7 @@ expected=(
     /usr/bin/ZEMBRA
     /usr/lib/zembra/ZEMBRA
     /usr/lib/zembra/KORVA_Cari_Reminder
+    /usr/lib/zembra/zembra-install.ini
     /usr/lib/zembra/assets/zembra-icon.png
     /usr/lib/zembra/assets/zembra-wordmark.png
     /usr/lib/zembra/assets/zembra.ico
@@ -131,6 +143,15 @@ grep -qx 'InstallLocation=/usr/lib/zembra' "$root/usr/share/KORVA/uninstall/${ap
 grep -qx 'Exec=/usr/lib/zembra/KORVA_Cari_Reminder' \
     "$root/etc/xdg/autostart/korva-cari-reminder.desktop" || fail "autostart entry"
 grep -qx 'Icon=zembra' "$root/usr/share/applications/zembra.desktop" || fail "desktop entry"
+# The programs of the build tree, stripped, which learn from the file beside them that they
+# run as the system package.
+for program in "${!built[@]}"; do
+    [ -n "$(build_id "${built[$program]}")" ] || fail "${built[$program]} has no build ID"
+    [ "$(build_id "$root/usr/lib/zembra/$program")" = "$(build_id "${built[$program]}")" ] ||
+        fail "the package's $program is not ${built[$program]}"
+done
+grep -qx 'Kind=system' "$root/usr/lib/zembra/zembra-install.ini" ||
+    fail "the program folder is not marked as the system package"
 find "$root/usr/lib/zembra" | sort >"$work/program-folder"
 
 # The installed programs run as a user of this computer would run them: their own home and
