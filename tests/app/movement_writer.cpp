@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 using namespace zembra;
 
 int main(int argc, char** argv) {
@@ -39,5 +41,8 @@ int main(int argc, char** argv) {
             std::printf("writing\n");
             std::fflush(stdout);
         }
+        // A busy program still leaves the file between its writes; SQLite's waiting is not
+        // fair, and a loop without a pause could starve the other process's one write.
+        ::usleep(1000);
     }
 }
