@@ -1,4 +1,5 @@
 #include "diagnostics/texts.h"
+#include "platform/platform.h"
 
 #include "core/config.h"
 #include "core/log.h"
@@ -112,7 +113,7 @@ QStringList service_lines(const ServiceFacts& facts) {
     const QString app = config::APP_NAME;
     QStringList lines;
     lines << app + QStringLiteral(" sürümü: ") + facts.version
-          << QStringLiteral("Windows sürümü: ") + facts.platform
+          << platform::system_name() + QStringLiteral(" sürümü: ") + facts.platform
           << QStringLiteral("Uygulama dosyası: ") + facts.executable << QString();
     lines << QStringLiteral("Aktif Veri Dosyası: ") + facts.data_file
           << QStringLiteral("Veritabanı Boyutu: ") +

@@ -29,4 +29,8 @@ bool sync_to_disk(const QString& path);
 // False when the system refuses.
 bool copy_access(const QString& from, const QString& to);
 
+// The name of the operating system family the program runs on, as a user knows it
+// ("Windows", "Linux"), for captions such as the technical-service view's version line.
+QString system_name();
+
 }  // namespace zembra::platform

@@ -87,4 +87,8 @@ bool play_sound_async(const QString& wav_path) {
     return false;
 }
 
+QString system_name() {
+    return QStringLiteral("Linux");
+}
+
 }  // namespace zembra::platform

@@ -483,7 +483,7 @@ class DiagnosticsTest : public QObject {
         QCOMPARE(
             service_lines(ordinary_facts()),
             (QStringList{
-                "ZEMBRA sürümü: 2.1.0", "Windows sürümü: Linux-6.1-x86_64 (Debian 12)",
+                "ZEMBRA sürümü: 2.1.0", "Linux sürümü: Linux-6.1-x86_64 (Debian 12)",
                 "Uygulama dosyası: /opt/zembra/ZEMBRA", "",
                 "Aktif Veri Dosyası: /home/ali/KORVA-Cari/cari.sqlite3",
                 "Veritabanı Boyutu: 3.50 MB", "Son Değişiklik: " + modified,

@@ -92,7 +92,7 @@ class ServiceInfoTest : public QObject {
         const QString text = view_of(window)->toPlainText();
         const QStringList lines = lines_of(window);
         QCOMPARE(lines.value(0), QStringLiteral("ZEMBRA sürümü: 2.1.0"));
-        QVERIFY(lines.value(1).startsWith(QStringLiteral("Windows sürümü: ")));
+        QVERIFY(lines.value(1).startsWith(QStringLiteral("Linux sürümü: ")));
         QCOMPARE(lines.value(2), "Uygulama dosyası: " + QCoreApplication::applicationFilePath());
         QVERIFY(lines.value(5).endsWith(QStringLiteral(" MB")));
         QCOMPARE(lines.value(7), "Aktif Yedek Klasörü: " + data.file("Yedekler"));
