@@ -1,7 +1,8 @@
 #!/bin/bash
 # Start-up time and memory of the tray program: each run starts it on a fresh data folder with
 # a system tray present, times it until its log says REMINDER_AGENT_STARTED, waits for its
-# first poll and reads VmRSS and VmHWM from /proc. Needs a display: run under xvfb-run.
+# first poll and reads VmRSS, VmHWM and the number of shared libraries mapped from /proc.
+# Needs a display: run under xvfb-run.
 #   xvfb-run -a -s "-screen 0 1280x800x24" bash bench/agent_startup.sh build/app/KORVA_Cari_Reminder 7
 set -u
 agent=$(readlink -f "${1:?path of KORVA_Cari_Reminder}")
@@ -26,8 +27,9 @@ for run in $(seq "$runs"); do
     sleep 1.5
     rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
     hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
-    printf 'run %d: started after %d ms, VmRSS %d kB, VmHWM %d kB\n' "$run" \
-        $(((started - start) / 1000000)) "$rss" "$hwm"
+    libraries=$(awk '$6 ~ /\.so/ {print $6}' "/proc/$pid/maps" | sort -u | wc -l)
+    printf 'run %d: started after %d ms, VmRSS %d kB, VmHWM %d kB, %d shared libraries\n' \
+        "$run" $(((started - start) / 1000000)) "$rss" "$hwm" "$libraries"
     kill "$pid"
     wait "$pid" 2>/dev/null
     rm -rf "$data"
