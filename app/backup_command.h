@@ -19,10 +19,14 @@ inline constexpr int NOT_VERIFIED = 5;
 // The help text of the option, with its exit codes.
 extern const QString BACKUP_HELP;
 
+// Help text of `--keep N`.
+extern const QString KEEP_HELP;
+
 // Takes one checked backup of the data file of `data_dir` without any window and without the
-// program's lock, prints the new file's path on standard output, and gives the exit status.
+// program's lock, prints the new file's path on standard output, then keeps only the newest
+// `keep` copies of this command's own names in that folder, and gives the exit status.
 // Failures are printed in Turkish on standard error.
 int run_backup_command(int& argc, char** argv, const QString& data_dir,
-                       const std::optional<QString>& folder);
+                       const std::optional<QString>& folder, int keep);
 
 }  // namespace zembra

@@ -8,10 +8,11 @@
 
 namespace zembra {
 
-// `--backup [FOLDER]`: one checked backup without any window; without a folder into the
-// program's own backup folder.
+// `--backup [FOLDER] [--keep N]`: one checked backup without any window; without a folder into
+// the program's own backup folder; then the newest `keep` copies of its kind stay there.
 struct BackupRequest {
     std::optional<QString> folder;
+    int keep;
 };
 
 struct CommandLine {

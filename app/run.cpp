@@ -82,7 +82,8 @@ int run(int argc, char** argv) {
     const QString data_dir = QDir(command_line.data_dir).absolutePath();
     // Before any window, data folder, log or lock: the backup runs beside an open program.
     if (command_line.backup)
-        return run_backup_command(argc, argv, data_dir, command_line.backup->folder);
+        return run_backup_command(argc, argv, data_dir, command_line.backup->folder,
+                                  command_line.backup->keep);
 
     Application application(argc, argv);
     const Presenter presenter = message_boxes(has_screen());

@@ -120,6 +120,33 @@ void rotate(const QString& folder, const QString& prefix, const QString& extensi
     }
 }
 
+Thinned keep_newest_stamped(const QString& newest, const QString& prefix, const QString& extension,
+                            int keep) {
+    const QRegularExpression stamped(
+        QStringLiteral("\\A%1_[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{6}_[0-9]{6}%2\\z")
+            .arg(QRegularExpression::escape(prefix), QRegularExpression::escape(extension)));
+    const QFileInfo kept(newest);
+    QStringList others;
+    for (const QFileInfo& entry : kept.dir().entryInfoList(QDir::Files | QDir::NoSymLinks)) {
+        if (entry.isSymLink() || !entry.isFile() || entry.fileName() == kept.fileName()) continue;
+        if (stamped.match(entry.fileName()).hasMatch()) others.append(entry.fileName());
+    }
+    // The stamp has a fixed width, so the order of the names is the order of their times.
+    std::sort(others.begin(), others.end());
+    const qsizetype excess = others.size() - std::max(keep - 1, 0);
+    Thinned thinned;
+    for (qsizetype oldest = 0; oldest < excess; ++oldest) {
+        const QString path = kept.dir().filePath(others[oldest]);
+        QFile file(path);
+        if (!file.remove()) {
+            thinned.failure = QStringLiteral("%1 (%2)").arg(path, file.errorString());
+            break;
+        }
+        thinned.removed.append(path);
+    }
+    return thinned;
+}
+
 QFileInfoList backup_files(const QString& folder) {
     return QDir(folder).entryInfoList({QStringLiteral("*.backup")}, QDir::Files,
                                       QDir::Name | QDir::Reversed);

@@ -4,6 +4,7 @@
 
 #include <QFileInfoList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -40,6 +41,21 @@ void remove_restore_staging(const QString& data_folder);
 // the ones with the oldest modification time. Files ending in ".partial" + extension are
 // unfinished writes and neither count nor go.
 void rotate(const QString& folder, const QString& prefix, const QString& extension, int keep);
+
+// What thinning a folder did: the files deleted, and why one could not be (empty when none
+// failed). Thinning stops at the first file it cannot delete.
+struct Thinned {
+    QStringList removed;
+    QString failure;
+};
+
+// Keeps `keep` files named exactly prefix + "_YYYY-MM-DD_HHMMSS_ffffff" + extension in the
+// folder of `newest`: `newest` itself, which always stays whatever its name says, and the others
+// whose names give the latest times; deletes the rest, oldest first. The time in the name
+// decides, not the modification time, which copying a folder around changes. Symbolic links
+// and folders of such a name neither count nor go, and neither does any other name.
+Thinned keep_newest_stamped(const QString& newest, const QString& prefix, const QString& extension,
+                            int keep);
 
 // Finished database backups of a folder (".backup" only), newest name first. Unfinished
 // ".partial" files never appear here.

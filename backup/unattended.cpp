@@ -139,13 +139,17 @@ QString record(sqlite3* handle, const QString& file, bool program_folder) noexce
 }  // namespace
 
 Written take_backup(const QString& data_file, const std::optional<QString>& folder,
-                    const std::optional<QString>& program_folder) {
+                    const std::optional<QString>& program_folder, int keep) {
     const SqliteHandle handle = open_data_file(data_file);
     const QString target = folder ? QDir(*folder).absolutePath()
                                   : program_backup_folder(handle.get(), data_file, program_folder);
     Written written;
     written.file = write_verified_copy(handle.get(), target);
     written.not_recorded = record(handle.get(), written.file, !folder);
+    const backup_files::Thinned thinned =
+        backup_files::keep_newest_stamped(written.file, DEFAULT_DB_PREFIX, BACKUP_EXTENSION, keep);
+    written.removed = thinned.removed;
+    written.not_removed = thinned.failure;
     return written;
 }
 

@@ -3,6 +3,7 @@
 #include "core/error.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,6 +30,10 @@ struct Written {
     // Why the data file could not note the new backup (the copy itself is sound); empty
     // when it did.
     QString not_recorded;
+    // Older copies of the same kind deleted after the new one was in place.
+    QStringList removed;
+    // Why an older copy could not be deleted (the new copy is sound); empty when none failed.
+    QString not_removed;
 };
 
 // Takes one checked copy of `data_file` into `folder`, or, when absent, into the folder the
@@ -37,8 +42,10 @@ struct Written {
 // online backup reads one consistent state of the file even while the program writes to it.
 // The copy gets its final name only after it passed validation; then the data file notes it
 // as the program notes its own backups, so that the program counts it too.
+// Once it is in place, only the newest `keep` copies with names of this kind stay in that folder
+// (the new one always among them; see backup_files::keep_newest_stamped).
 // Throws BackupFailure.
 Written take_backup(const QString& data_file, const std::optional<QString>& folder,
-                    const std::optional<QString>& program_folder);
+                    const std::optional<QString>& program_folder, int keep);
 
 }  // namespace zembra::unattended

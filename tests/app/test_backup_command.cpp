@@ -3,6 +3,7 @@
 #include "app/backup_command.h"
 #include "app/command_line.h"
 #include "app/instance_lock.h"
+#include "backup/backup.h"
 #include "backup/validation.h"
 #include "core/database.h"
 #include "core/error.h"
@@ -105,6 +106,55 @@ class Writer {
     QProcess process_;
 };
 
+// A copy's name written at noon of day `day` of January 2024.
+QString copy_name(int day) {
+    return QStringLiteral("KORVA_CARI_2024-01-%1_120000_000000.backup")
+        .arg(day, 2, 10, QChar(u'0'));
+}
+
+QStringList copy_names(int first, int last) {
+    QStringList names;
+    for (int day = first; day <= last; ++day) names.append(copy_name(day));
+    return names;
+}
+
+// Makes the entries of `folder`: "name" a file, "link:name" a symbolic link to a file in
+// `elsewhere`, "dir:name" a folder. Each file's modification time runs against its place in
+// the list, so that an order by time of change would be the reverse of the order by name.
+bool make_entries(const QString& folder, const QString& elsewhere, const QStringList& entries) {
+    if (!QDir().mkpath(folder) || !QDir().mkpath(elsewhere)) return false;
+    const QDateTime base(QDate(2023, 6, 1), QTime(12, 0));
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        const QString entry = entries[index];
+        const QString name = entry.section(u':', -1);
+        if (entry.startsWith("dir:")) {
+            if (!QDir(folder).mkdir(name)) return false;
+            continue;
+        }
+        const bool link = entry.startsWith("link:");
+        QFile file(QDir(link ? elsewhere : folder).filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(200, 'x')) != 200)
+            return false;
+        if (!file.setFileTime(base.addDays(-index), QFileDevice::FileModificationTime))
+            return false;
+        file.close();
+        if (link && !QFile::link(file.fileName(), QDir(folder).filePath(name))) return false;
+    }
+    return true;
+}
+
+// Every entry of a folder, symbolic links and folders included, in the form of make_entries.
+QStringList entries_of(const QString& folder) {
+    QStringList entries;
+    for (const QFileInfo& entry :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString prefix = entry.isSymLink() ? "link:" : entry.isDir() ? "dir:" : "";
+        entries.append(prefix + entry.fileName());
+    }
+    entries.sort();
+    return entries;
+}
+
 }  // namespace
 
 class TestBackupCommand : public QObject {
@@ -117,35 +167,60 @@ class TestBackupCommand : public QObject {
         QTest::addColumn<QString>("data_dir");
         QTest::addColumn<bool>("backup");
         QTest::addColumn<QString>("folder");  // empty: the program's own
+        QTest::addColumn<int>("keep");
 
         const QString none;
-        QTest::newRow("no backup") << QStringList{"ZEMBRA"} << -1 << "/default" << false << none;
+        const int standard = MAX_AUTO_DB_BACKUPS;
+        QTest::newRow("no backup")
+            << QStringList{"ZEMBRA"} << -1 << "/default" << false << none << standard;
         QTest::newRow("backup alone")
-            << QStringList{"ZEMBRA", "--backup"} << -1 << "/default" << true << none;
-        QTest::newRow("backup with folder") << QStringList{"ZEMBRA", "--backup", "/mnt/usb/Yedek"}
-                                            << -1 << "/default" << true << "/mnt/usb/Yedek";
+            << QStringList{"ZEMBRA", "--backup"} << -1 << "/default" << true << none << standard;
+        QTest::newRow("backup with folder")
+            << QStringList{"ZEMBRA", "--backup", "/mnt/usb/Yedek"} << -1 << "/default" << true
+            << "/mnt/usb/Yedek" << standard;
         QTest::newRow("data dir first")
             << QStringList{"ZEMBRA", "--data-dir", "/srv/d", "--backup", "/y"} << -1 << "/srv/d"
-            << true << "/y";
+            << true << "/y" << standard;
         QTest::newRow("data dir last")
             << QStringList{"ZEMBRA", "--backup", "/y", "--data-dir", "/srv/d"} << -1 << "/srv/d"
-            << true << "/y";
+            << true << "/y" << standard;
         QTest::newRow("data dir without folder")
             << QStringList{"ZEMBRA", "--backup", "--data-dir=/srv/d"} << -1 << "/srv/d" << true
-            << none;
-        QTest::newRow("folder with spaces") << QStringList{"ZEMBRA", "--backup", "C:/Yedek Klasörü"}
-                                            << -1 << "/default" << true << "C:/Yedek Klasörü";
-        QTest::newRow("two folders")
-            << QStringList{"ZEMBRA", "--backup", "/a", "/b"} << 2 << none << false << none;
+            << none << standard;
+        QTest::newRow("folder with spaces")
+            << QStringList{"ZEMBRA", "--backup", "C:/Yedek Klasörü"} << -1 << "/default" << true
+            << "C:/Yedek Klasörü" << standard;
+        QTest::newRow("two folders") << QStringList{"ZEMBRA", "--backup", "/a", "/b"} << 2 << none
+                                     << false << none << standard;
         QTest::newRow("folder without backup")
-            << QStringList{"ZEMBRA", "/a"} << 2 << none << false << none;
+            << QStringList{"ZEMBRA", "/a"} << 2 << none << false << none << standard;
         QTest::newRow("value glued to the flag")
-            << QStringList{"ZEMBRA", "--backup=/a"} << 2 << none << false << none;
-        QTest::newRow("data dir without value")
-            << QStringList{"ZEMBRA", "--backup", "--data-dir"} << 2 << none << false << none;
+            << QStringList{"ZEMBRA", "--backup=/a"} << 2 << none << false << none << standard;
+        QTest::newRow("data dir without value") << QStringList{"ZEMBRA", "--backup", "--data-dir"}
+                                                << 2 << none << false << none << standard;
         QTest::newRow("empty folder")
-            << QStringList{"ZEMBRA", "--backup", ""} << 2 << none << false << none;
-        QTest::newRow("help") << QStringList{"ZEMBRA", "--help"} << 0 << none << false << none;
+            << QStringList{"ZEMBRA", "--backup", ""} << 2 << none << false << none << standard;
+        QTest::newRow("help") << QStringList{"ZEMBRA", "--help"} << 0 << none << false << none
+                              << standard;
+        QTest::newRow("keep") << QStringList{"ZEMBRA", "--backup", "/y", "--keep", "3"} << -1
+                              << "/default" << true << "/y" << 3;
+        QTest::newRow("keep glued, before the flag")
+            << QStringList{"ZEMBRA", "--keep=7", "--backup"} << -1 << "/default" << true << none
+            << 7;
+        QTest::newRow("keep one") << QStringList{"ZEMBRA", "--backup", "--keep", "1"} << -1
+                                  << "/default" << true << none << 1;
+        QTest::newRow("keep with leading zeros")
+            << QStringList{"ZEMBRA", "--backup", "--keep", "007"} << -1 << "/default" << true
+            << none << 7;
+        for (const char* bad :
+             {"0", "-1", "-0", "+3", "drei", "3.5", "3 ", " 3", "", "1e3", "99999999999", "٣"})
+            QTest::addRow("keep '%s'", bad)
+                << QStringList{"ZEMBRA", "--backup", "--keep", QString::fromUtf8(bad)} << 2 << none
+                << false << none << 0;
+        QTest::newRow("keep without value")
+            << QStringList{"ZEMBRA", "--backup", "--keep"} << 2 << none << false << none << 0;
+        QTest::newRow("keep without backup")
+            << QStringList{"ZEMBRA", "--keep", "3"} << 2 << none << false << none << 0;
     }
 
     void command_line() {
@@ -154,6 +229,7 @@ class TestBackupCommand : public QObject {
         QFETCH(QString, data_dir);
         QFETCH(bool, backup);
         QFETCH(QString, folder);
+        QFETCH(int, keep);
         const auto parsed = parse_command_line(arguments, "/default");
         if (status >= 0) {
             const auto& early = std::get<EarlyExit>(parsed);
@@ -164,7 +240,9 @@ class TestBackupCommand : public QObject {
         const auto& line = std::get<CommandLine>(parsed);
         QCOMPARE(line.data_dir, data_dir);
         QCOMPARE(line.backup.has_value(), backup);
-        if (backup) QCOMPARE(line.backup->folder.value_or(QString()), folder);
+        if (!backup) return;
+        QCOMPARE(line.backup->folder.value_or(QString()), folder);
+        QCOMPARE(line.backup->keep, keep);
     }
 
     void help_documents_every_exit_code() {
@@ -174,6 +252,8 @@ class TestBackupCommand : public QObject {
         for (const char* code : {"0 verified", "1 unexpected", "2 bad arguments", "3 no data file",
                                  "4 the backup could not be written", "5 the backup failed"})
             QVERIFY2(flat.contains(QLatin1String(code)), code);
+        QVERIFY(flat.contains(QStringLiteral("--keep <N>")));
+        QVERIFY(flat.contains(QStringLiteral("default %1").arg(MAX_AUTO_DB_BACKUPS)));
     }
 
     // The program is "open": its lock is held and another process writes all the time.
@@ -333,6 +413,97 @@ class TestBackupCommand : public QObject {
         QVERIFY(
             outcome.errors.contains(QStringLiteral("Yedek sürümü bu uygulama ile uyumlu değil.")));
         QCOMPARE(files_in(target), QStringList());
+    }
+
+    void keeps_the_newest_copies_data() {
+        QTest::addColumn<QStringList>("keep");  // the option's arguments
+        QTest::addColumn<bool>("valid");        // the data file passes validation
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("after");  // besides the new copy when one was written
+
+        const QStringList others{"KORVA_CARI_OTOMATIK_2024-01-01_120000_000000.backup",
+                                 "KORVA_CARI_YEREL_2024-01-01_120000_000000.backup",
+                                 "PRE_IMPORT_2024-01-01_120000_000000.backup",
+                                 "korva_cari_2024-01-01_120000_000000.backup",
+                                 "KORVA_CARI_2024-01-01_12000_000000.backup",
+                                 "KORVA_CARI_2024-01-01_120000_0000000.backup",
+                                 "KORVA_CARI_2024-1-01_120000_000000.backup",
+                                 "KORVA_CARI_2024-01-01_120000_000000.backup.txt",
+                                 "KORVA_CARI_2024-01-01_120000_000000.backup-wal",
+                                 "Kopya KORVA_CARI_2024-01-01_120000_000000.backup",
+                                 "notlar.txt"};
+        QTest::newRow("fewer than kept")
+            << QStringList{"--keep", "5"} << true << copy_names(1, 3) << 0 << copy_names(1, 3);
+        QTest::newRow("as many as kept")
+            << QStringList{"--keep", "4"} << true << copy_names(1, 3) << 0 << copy_names(1, 3);
+        QTest::newRow("oldest by the time in the name")
+            << QStringList{"--keep", "3"} << true << copy_names(1, 5) << 0 << copy_names(4, 5);
+        QTest::newRow("default as many as the automatic ones")
+            << QStringList{} << true << copy_names(1, 31) << 0
+            << copy_names(31 - MAX_AUTO_DB_BACKUPS + 2, 31);
+        QTest::newRow("other names stay")
+            << QStringList{"--keep", "1"} << true << (others + copy_names(1, 2)) << 0 << others;
+        QTest::newRow("links and folders neither count nor go")
+            << QStringList{"--keep", "2"} << true
+            << QStringList{"link:" + copy_name(1), copy_name(2), copy_name(3),
+                           "link:" + copy_name(5), "dir:" + copy_name(6)}
+            << 0
+            << QStringList{"link:" + copy_name(1), copy_name(3), "link:" + copy_name(5),
+                           "dir:" + copy_name(6)};
+        // A clock that was once wrong left a name from the future: the new copy stays anyway.
+        const QString future = "KORVA_CARI_2099-12-31_235959_999999.backup";
+        QTest::newRow("the new copy always stays")
+            << QStringList{"--keep", "1"} << true << QStringList{future, copy_name(1)} << 0
+            << QStringList{};
+        QTest::newRow("a future name counts as new")
+            << QStringList{"--keep", "2"} << true << QStringList{future, copy_name(1)} << 0
+            << QStringList{future};
+        QTest::newRow("nothing goes when the copy fails validation")
+            << QStringList{"--keep", "1"} << false << copy_names(1, 2)
+            << int(backup_exit::NOT_VERIFIED) << copy_names(1, 2);
+        QTest::newRow("a bad count writes and deletes nothing")
+            << QStringList{"--keep", "0"} << true << copy_names(1, 2)
+            << int(backup_exit::BAD_ARGUMENTS) << copy_names(1, 2);
+    }
+
+    void keeps_the_newest_copies() {
+        QFETCH(QStringList, keep);
+        QFETCH(bool, valid);
+        QFETCH(QStringList, before);
+        QFETCH(int, status);
+        QFETCH(QStringList, after);
+        QTemporaryDir dir;
+        const QString data_dir = dir.filePath("veri");
+        if (valid) {
+            make_data_file(data_dir);
+        } else {
+            QVERIFY(QDir().mkpath(data_dir));
+            SqliteHandle handle =
+                open_sqlite(data_dir + "/cari.sqlite3", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            Connection c(handle.get());
+            c.script("CREATE TABLE notlar(metin TEXT); INSERT INTO notlar VALUES('x');");
+        }
+        const QString target = dir.filePath("usb/Yedek");
+        const QString elsewhere = dir.filePath("baska");
+        QVERIFY(make_entries(target, elsewhere, before));
+        const QStringList outside = entries_of(elsewhere);
+
+        const Outcome outcome =
+            run_zembra(QStringList{"--data-dir", data_dir, "--backup", target} + keep);
+        QVERIFY2(outcome.status == status, qPrintable(outcome.errors));
+        QStringList expected = after;
+        if (status == 0) {
+            QCOMPARE(QFileInfo(outcome.output).absolutePath(),
+                     QFileInfo(target).absoluteFilePath());
+            expected.append(QFileInfo(outcome.output).fileName());
+        } else {
+            QVERIFY(outcome.output.isEmpty());
+        }
+        expected.sort();
+        QCOMPARE(entries_of(target), expected);
+        // What links point to is never touched.
+        QCOMPARE(entries_of(elsewhere), outside);
     }
 };
 
