@@ -51,12 +51,12 @@ int status_of(unattended::Failure kind) {
 
 int run_backup_command(int& argc, char** argv, const QString& data_dir,
                        const std::optional<QString>& folder, int keep) {
-    // Only for the program's own folder in a packaged build: no window, no widgets.
+    // Only for the folder rules of an installed program: no window, no widgets.
     const QCoreApplication application(argc, argv);
     const QString data_file = QDir(data_dir).filePath(config::DB_NAME);
     try {
         const unattended::Written written =
-            unattended::take_backup(data_file, folder, folders::packaged_program_folder(), keep);
+            unattended::take_backup(data_file, folder, folders::backup_program_folder(), keep);
         print(stdout, QDir::toNativeSeparators(written.file));
         if (!written.not_recorded.isEmpty())
             print(stderr, QStringLiteral("Uyarı: yedek doğrulandı, ancak veri dosyasına "

@@ -319,6 +319,42 @@ class TestBackupCommand : public QObject {
         QVERIFY(!QFileInfo::exists(data_dir + "/application.lock"));
     }
 
+    // An installed copy of the program, without FOLDER and without a chosen folder, writes where
+    // the program itself would: beside a user's own installation, but never into the folder of
+    // the system package, which the package manager replaces on update and removes on purge.
+    void default_folder_of_an_installed_copy_data() {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<bool>("beside_the_program");
+        QTest::newRow("user's installation") << QByteArray("packaged") << true;
+        QTest::newRow("system package") << QByteArray("system") << false;
+    }
+    void default_folder_of_an_installed_copy() {
+        QFETCH(QByteArray, kind);
+        QFETCH(bool, beside_the_program);
+        QTemporaryDir dir;
+        const QString program = dir.filePath("program");
+        QVERIFY(QDir().mkpath(program));
+        const QString copy = program + "/ZEMBRA";
+        QVERIFY(QFile::copy(QStringLiteral(ZEMBRA_BINARY), copy));
+        QVERIFY(
+            QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QFile marker(program + "/zembra-install.ini");
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.write("[Installation]\nKind=" + kind + "\n");
+        marker.close();
+        const QString data_dir = dir.filePath("veri");
+        make_data_file(data_dir);
+
+        QProcess process;
+        process.start(copy, {"--data-dir", data_dir, "--backup"});
+        QVERIFY(process.waitForFinished(120000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        const QString written = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+        QCOMPARE(QFileInfo(written).absolutePath(),
+                 (beside_the_program ? program : data_dir) + "/Yedekler");
+        QCOMPARE(QFileInfo::exists(program + "/Yedekler"), beside_the_program);
+    }
+
     // A chosen backup folder (the program's setting) is where the copy goes without FOLDER;
     // one on a disk that is gone is a failure, not a folder made anew.
     void chosen_backup_folder() {
