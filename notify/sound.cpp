@@ -20,17 +20,17 @@ bool play_reminder_sound() {
     return play_reminder_sound(reminder_sound_path());
 }
 
-bool play_reminder_sound(const QString& wav_path) {
-    try {
-        if (!QFileInfo(wav_path).isFile())
-            throw std::runtime_error("no sound file at " + wav_path.toStdString());
-        if (!platform::play_sound_async(wav_path))
-            throw std::runtime_error("no audio device or player for " + wav_path.toStdString());
+bool play_reminder_sound(const QString& wav_path, QString* reason) {
+    QString why;
+    if (!QFileInfo(wav_path).isFile())
+        why = QStringLiteral("Hatırlatma sesi dosyası bulunamadı: %1")
+                  .arg(QDir::toNativeSeparators(wav_path));
+    else if (platform::play_sound_async(wav_path, &why))
         return true;
-    } catch (const std::exception& error) {
-        log::failure(QStringLiteral("Hatırlatma sesi çalınamadı"), error);
-        return false;
-    }
+    log::failure(QStringLiteral("Hatırlatma sesi çalınamadı"),
+                 std::runtime_error(why.toStdString()));
+    if (reason != nullptr) *reason = why;
+    return false;
 }
 
 }  // namespace zembra

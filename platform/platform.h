@@ -15,9 +15,10 @@ std::optional<QString> environment(const char* name);
 
 // Starts playing a WAV file once in the background and returns at once, never waiting for the
 // sound to end. False when the system cannot play it: no audio device or sound server, no
-// player, or the player could not be started. With the environment variable
-// ZEMBRA_TEST_SOUND_RECORD naming a file, the call is recorded there instead of played.
-bool play_sound_async(const QString& wav_path);
+// player, or the player could not be started; `reason`, when given, then receives one Turkish
+// sentence that tells which. With the environment variable ZEMBRA_TEST_SOUND_RECORD naming a
+// file, the call is recorded there instead of played.
+bool play_sound_async(const QString& wav_path, QString* reason = nullptr);
 
 // Forces what was written to a file, or the entries of a folder (a file just renamed into
 // it), onto the disk, so that a power cut cannot take it back. False when the system refuses;

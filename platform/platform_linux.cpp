@@ -61,7 +61,7 @@ struct Player {
 
 }  // namespace
 
-bool play_sound_async(const QString& wav_path) {
+bool play_sound_async(const QString& wav_path, QString* reason) {
     // Tests of whole programs cannot hear: with ZEMBRA_TEST_SOUND_RECORD set, each call is
     // appended to that file instead of being played.
     if (const std::optional<QString> record = environment("ZEMBRA_TEST_SOUND_RECORD");
@@ -76,14 +76,24 @@ bool play_sound_async(const QString& wav_path) {
         {"paplay", {}, [] { return has_socket(QStringLiteral("pulse/native")); }},
         {"aplay", {QStringLiteral("-q")}, [] { return has_alsa_playback_device(); }},
     };
+    QString why = QStringLiteral(
+        "Bu oturumda çalışan bir ses sunucusu (PipeWire, PulseAudio) ya da bir ses aygıtı "
+        "bulunamadı.");
     for (const Player& player : players) {
         if (!player.reachable()) continue;
-        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(player.program));
-        if (program.isEmpty()) continue;
+        const QString name = QString::fromLatin1(player.program);
+        const QString program = QStandardPaths::findExecutable(name);
+        if (program.isEmpty()) {
+            why = QStringLiteral("Ses sistemi var, ancak sesi çalacak %1 programı kurulu değil.")
+                      .arg(name);
+            continue;
+        }
         QStringList arguments = player.arguments;
         arguments << wav_path;
         if (QProcess::startDetached(program, arguments)) return true;
+        why = QStringLiteral("Ses çalma programı başlatılamadı: %1").arg(program);
     }
+    if (reason != nullptr) *reason = why;
     return false;
 }
 

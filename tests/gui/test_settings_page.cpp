@@ -130,6 +130,25 @@ class SettingsPageTest : public QObject {
         QCOMPARE(QUrl(browser.opened[1]), QUrl(CORPORATE_LINKS[1].address));
     }
 
+    // Without a player on the search path nothing can ring: the sound test says why instead of
+    // staying silent.
+    void the_sound_test_says_why_it_is_silent() {
+        SignedIn data;
+        MainWindow window(*data.service);
+        window.show();
+        window.navigate(SETTINGS);
+        QTemporaryDir empty;
+        const QByteArray saved = qgetenv("PATH");
+        qputenv("PATH", empty.path().toLocal8Bit());
+        QVERIFY(click(window, "Sesi Test Et"));
+        qputenv("PATH", saved);
+        const QStringList shown = warnings();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith("Ses çalınamadı. ") &&
+                     shown.first().size() > QStringLiteral("Ses çalınamadı. ").size(),
+                 qPrintable(shown.first()));
+    }
+
     void non_administrator_sees_the_page_read_only() {
         SignedIn data(QStringLiteral("user"));
         MainWindow window(*data.service);

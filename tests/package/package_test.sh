@@ -111,6 +111,9 @@ for library in libqt6widgets6 libqt6printsupport6 libsqlite3-0 libssl3 libxlsxwr
     libminizip1 zlib1g libc6; do
     grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library"
 done
+# The reminder sound's player is started by name: a dependency, not a recommendation.
+grep -q "pipewire-bin | pulseaudio-utils | alsa-utils" <<<"$depends" ||
+    fail "Depends lacks a player for the reminder sound"
 [ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)" = \
     /etc/xdg/autostart/korva-cari-reminder.desktop ] || fail "the autostart entry is no conffile"
 

@@ -100,6 +100,60 @@ class ProcessTest : public QObject {
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("/x/reminder-notification.wav\n"));
     }
+
+    // Why nothing could be played, told apart by what the session offers: a sound server's
+    // socket in the runtime folder, and a player on the search path.
+    void a_sound_that_cannot_be_played_says_why_data() {
+        QTest::addColumn<QString>("socket");
+        QTest::addColumn<QString>("player");
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<QString>("reason");
+        // Only where no ALSA device is visible can "no sound system" be told.
+        if (QDir(QStringLiteral("/dev/snd"))
+                .entryList({QStringLiteral("pcmC*D*p")}, QDir::System)
+                .isEmpty())
+            QTest::newRow("no server, no device")
+                << QString() << QString() << false << QStringLiteral("ses sunucusu");
+        QTest::newRow("PulseAudio without paplay")
+            << QStringLiteral("pulse/native") << QString() << false
+            << QStringLiteral("paplay programı kurulu değil");
+        QTest::newRow("PipeWire without pw-play")
+            << QStringLiteral("pipewire-0") << QString() << false
+            << QStringLiteral("pw-play programı kurulu değil");
+        QTest::newRow("PipeWire with pw-play")
+            << QStringLiteral("pipewire-0") << QStringLiteral("pw-play") << true << QString();
+    }
+    void a_sound_that_cannot_be_played_says_why() {
+        QFETCH(QString, socket);
+        QFETCH(QString, player);
+        QFETCH(bool, started);
+        QFETCH(QString, reason);
+        QTemporaryDir runtime;
+        QTemporaryDir bin;
+        if (!socket.isEmpty()) {
+            QVERIFY(QDir(runtime.path()).mkpath(QFileInfo(socket).path()));
+            QFile file(runtime.filePath(socket));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        if (!player.isEmpty()) {
+            QFile file(bin.filePath(player));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\nexit 0\n");
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        const QByteArray saved_path = qgetenv("PATH");
+        const QByteArray saved_runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("PATH", bin.path().toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        QString why;
+        const bool played =
+            platform::play_sound_async(QStringLiteral("/x/reminder-notification.wav"), &why);
+        qputenv("PATH", saved_path);
+        qputenv("XDG_RUNTIME_DIR", saved_runtime);
+        QCOMPARE(played, started);
+        QVERIFY2(reason.isEmpty() ? why.isEmpty() : why.contains(reason), qPrintable(why));
+    }
 };
 
 QTEST_GUILESS_MAIN(ProcessTest)

@@ -201,8 +201,12 @@ QWidget* MainWindow::build_settings() {
         p.reminder_sound->setChecked(values.value(QStringLiteral("reminder_sound_enabled")) ==
                                      u"1");
         sound_layout->addWidget(p.reminder_sound);
-        sound_layout->addWidget(
-            button(QStringLiteral("Sesi Test Et"), [] { play_reminder_sound(); }));
+        sound_layout->addWidget(button(QStringLiteral("Sesi Test Et"), [] {
+            // The test is where a silent computer is found out: it says why.
+            QString reason;
+            if (!play_reminder_sound(reminder_sound_path(), &reason))
+                throw UserError(QStringLiteral("Ses çalınamadı. ") + reason);
+        }));
         sound_layout->addStretch(1);
         form->addRow(sound_row);
         form->addRow(label(QStringLiteral("Günlük yedek: uygulama açıldığında ve açıkken kontrol "
