@@ -292,10 +292,8 @@ class TestPaper : public QObject {
                                  "Dönem: 2024-01-01 - 2024-12-31 | Özet tüm işlemler", "Cari",
                                  "Tutar", "Müşteri 0", "Kayıt 00000", "50,00 TL"})
             QVERIFY2(first.contains(QString::fromUtf8(text)), text);
-        // The date and time do not fit the date column on one line.
-        QVERIFY(
-            first.contains(QRegularExpression("2024-01-01\\s+Müşteri 0\\s+Tahsilat\\s+Kayıt "
-                                              "00000\\s+50,00 TL\\s+09:30:00")));
+        QVERIFY(first.contains(QRegularExpression(
+            "01\\.01\\.2024 09:30\\s+Müşteri 0\\s+Tahsilat\\s+Kayıt 00000\\s+50,00 TL\\n")));
         QVERIFY(pages[1].contains("ŞĞİÖÇÜ ışğ Ticaret / Genel rapor"));
         QVERIFY(pages[1].contains("Tüm cariler · Detay: Tümü"));
         const QString last = pages.last();
@@ -308,6 +306,39 @@ class TestPaper : public QObject {
         QVERIFY(pages_with(pages, "Kayıt 00119").contains(int(pages.size())) ||
                 pages_with(pages, "Kayıt 00119").contains(int(pages.size()) - 1));
         QCOMPARE(*reads, 2);  // once to lay out, once to draw
+    }
+
+    // Each row's date and time stand on one line, so that a row takes one line of paper and
+    // not two.
+    void general_report_dates_take_one_line() {
+        const QString path = pdf("genel_uzun.pdf");
+        constexpr int ROWS = 4200;
+        export_pdf(report_of(), report_rows_of(ROWS), paper_settings(), path);
+        const QStringList pages = pdf_pages(path);
+        const QRegularExpression row_line(
+            "^\\s*(\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d)\\s+Müşteri \\d\\s+\\S+\\s+Kayıt "
+            "(\\d{5})",
+            QRegularExpression::MultilineOption);
+        const QRegularExpression lone_time("^\\s*\\d\\d:\\d\\d(:\\d\\d)?\\s*$",
+                                           QRegularExpression::MultilineOption);
+        const QDateTime first(QDate(2024, 1, 1), QTime(9, 30));
+        int seen = 0;
+        for (const QString& page : pages) {
+            QVERIFY2(!page.contains(lone_time), qPrintable(page.left(2000)));
+            for (auto it = row_line.globalMatch(page); it.hasNext();) {
+                const auto match = it.next();
+                const int index = match.captured(2).toInt();
+                QCOMPARE(index, seen);
+                QCOMPARE(match.captured(1),
+                         first.addSecs(qint64(index) * 60).toString("dd.MM.yyyy HH:mm"));
+                ++seen;
+            }
+        }
+        QCOMPARE(seen, ROWS);
+        // One-line rows: the page holds (table height) / 24 rows, where two-line rows of 36
+        // points took about 240 pages.
+        QVERIFY2(pages.size() <= 160, qPrintable(QString::number(pages.size())));
+        QCOMPARE(pdf_info(path, "Pages").toInt(), int(pages.size()));
     }
 
     void general_report_names_its_filter() {
