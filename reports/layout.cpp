@@ -79,6 +79,17 @@ void widen_date_column(std::vector<Column>& columns, size_t taken_from) {
     }
 }
 
+// The header of the pages after the first, in one line of bold 12 points: a company name too
+// long for it is shortened with an ellipsis, so that what the pages are stays readable.
+QString later_header(const Settings& settings, const QString& kind, qreal width) {
+    const QString tail = QStringLiteral(" / ") + kind;
+    const QFontMetricsF metrics = point_metrics(paper_font(12, true));
+    const QString company = value(settings, "company");
+    if (metrics.horizontalAdvance(company + tail) <= width) return company + tail;
+    return metrics.elidedText(company, Qt::ElideRight, width - metrics.horizontalAdvance(tail)) +
+           tail;
+}
+
 QString period(const QString& start, const QString& end) {
     return QStringLiteral("Dönem: %1 - %2").arg(start, end);
 }
@@ -125,7 +136,8 @@ Frame statement_frame(const Statement& statement, const Settings& settings) {
              width);
     frame.period = period(statement.start, statement.end) + QStringLiteral(" | Devir: ") +
                    money(statement.opening, currency(settings));
-    frame.later_header = value(settings, "company") + QStringLiteral(" / Cari hesap ekstresi");
+    frame.later_header =
+        later_header(settings, QStringLiteral("Cari hesap ekstresi"), frame.page.content_width());
     frame.later_period = period(statement.start, statement.end);
     frame.summary = {
         {QStringLiteral("Dönem toplam borç"), money(statement.debit, currency(settings))},
@@ -151,7 +163,8 @@ Frame report_frame(const CompanyReport& report, const Settings& settings) {
         width, point_metrics(paper_font(BASE_SIZE, true)));
     frame.customer_details = wrap(QString(), width);
     frame.period = period(report.start, report.end) + QStringLiteral(" | Özet tüm işlemler");
-    frame.later_header = value(settings, "company") + QStringLiteral(" / Genel rapor");
+    frame.later_header =
+        later_header(settings, QStringLiteral("Genel rapor"), frame.page.content_width());
     frame.later_period = period(report.start, report.end);
     for (const auto& [title, amount] : report.summary)
         frame.summary.emplace_back(title, money(amount, currency(settings)));

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -339,6 +340,44 @@ class TestPaper : public QObject {
         // points took about 240 pages.
         QVERIFY2(pages.size() <= 160, qPrintable(QString::number(pages.size())));
         QCOMPARE(pdf_info(path, "Pages").toInt(), int(pages.size()));
+    }
+
+    // A long company name is shortened in the header of later pages, which keeps what the
+    // document is whole and within the margin.
+    void later_page_header_of_a_long_company_name() {
+        const QString company = QStringLiteral(
+            "Güneydoğu Anadolu Tarım Ürünleri Pazarlama Sanayi ve Ticaret Ltd. Şti.");
+        QCOMPARE(company.size(), 70);
+        Settings settings = paper_settings();
+        settings["company"] = company;
+        const QString path = pdf("uzun_firma.pdf");
+        export_pdf(statement_of(100), settings, path);
+        const QStringList pages = pdf_pages(path);
+        QVERIFY(pages.size() >= 3);
+        const QRegularExpression header(QStringLiteral("^\\s*(Güneydoğu Anadolu [^\\n]*…) / Cari "
+                                                       "hesap ekstresi\\s*$"),
+                                        QRegularExpression::MultilineOption);
+        for (qsizetype n = 1; n < pages.size(); ++n) {
+            const auto match = header.match(pages[n]);
+            QVERIFY2(match.hasMatch(), qPrintable(pages[n].left(400)));
+            QVERIFY(company.startsWith(match.captured(1).chopped(1)));
+        }
+        // Within the right margin.
+        const qreal right_margin = QPageSize(QPageSize::A4).size(QPageSize::Point).width() - 40;
+        bool seen = false;
+        for (const WordBox& word : pdf_words(path)) {
+            if (word.page != 2 || word.word != QStringLiteral("ekstresi")) continue;
+            QVERIFY2(word.right <= right_margin + 0.5, qPrintable(QString::number(word.right)));
+            seen = true;
+        }
+        QVERIFY(seen);
+
+        const QString report_path = pdf("uzun_firma_rapor.pdf");
+        export_pdf(report_of(), report_rows_of(120), settings, report_path);
+        QVERIFY(pdf_pages(report_path)
+                    .value(1)
+                    .contains(QRegularExpression(
+                        QStringLiteral("Güneydoğu Anadolu [^\\n]* / Genel rapor\\s*\\n"))));
     }
 
     void general_report_names_its_filter() {
