@@ -17,9 +17,9 @@ namespace zembra::reports {
 QString safe_cell(const QString& text);
 
 // One exported cell. Both files hold the same cells: a text as it is (typed text guarded in
-// the CSV file only), an amount in kuruş as
-// lira with two decimals (a number in the workbook), a date or a time of day as a real date
-// in the workbook and as its text (with a space for the T) in CSV.
+// the CSV file only), an amount in kuruş as lira with two decimals (a number in the workbook),
+// a date or a time of day as a real date in the workbook (as text before 1 March 1900) and as
+// its text (with a space for the T) in CSV.
 struct Cell {
     enum class Kind { Text, Typed, Amount, Date };
     Kind kind = Kind::Text;

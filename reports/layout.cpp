@@ -60,8 +60,8 @@ Frame company_frame(const Settings& settings) {
     return frame;
 }
 
-// The form in which the general report prints a stored time, as the statement's readers know
-// dates; one line in the date column.
+// The widest time the general report prints (dd.MM.yyyy HH:mm), to stand on one line in the
+// date column.
 const QString SHOWN_TIME_SAMPLE = QStringLiteral("00.00.0000 00:00");
 
 // The date column is as wide as a printed time needs, the difference taken from the
@@ -211,8 +211,9 @@ namespace {
 
 // A stored time (YYYY-MM-DDTHH:MM:SS) as dd.MM.yyyy HH:mm; another text with its T as a space.
 QString shown_time(const QString& stored) {
-    // Cut apart rather than parsed, cut apart rather than parsed, as it is done for every row.
-    if (stored.size() < 16 || stored.at(4) != u'-' || stored.at(7) != u'-' || stored.at(13) != u':')
+    // Cut apart rather than parsed: it is done for every row of a long report.
+    if (stored.size() < 16 || stored.at(4) != u'-' || stored.at(7) != u'-' ||
+        (stored.at(10) != u'T' && stored.at(10) != u' ') || stored.at(13) != u':')
         return QString(stored).replace(QLatin1Char('T'), QLatin1Char(' '));
     return stored.mid(8, 2) + u'.' + stored.mid(5, 2) + u'.' + stored.left(4) + u' ' +
            stored.mid(11, 5);
