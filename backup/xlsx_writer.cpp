@@ -129,12 +129,21 @@ void Sheet::number(int column, double value, lxw_format* format) {
 }
 
 void Sheet::datetime(int column, const QDate& day, const QTime& time, lxw_format* format) {
+    if (!shown_as_date(day)) {
+        text(column,
+             day.toString(QStringLiteral("dd.MM.yyyy ")) + time.toString(QStringLiteral("HH:mm")));
+        return;
+    }
     lxw_datetime cell{day.year(),  day.month(),   day.day(),
                       time.hour(), time.minute(), time.second() + time.msec() / 1000.0};
     check(worksheet_write_datetime(sheet_, row_, static_cast<lxw_col_t>(column), &cell, format));
 }
 
 void Sheet::date(int column, const QDate& value, lxw_format* format) {
+    if (!shown_as_date(value)) {
+        text(column, value.toString(QStringLiteral("dd.MM.yyyy")));
+        return;
+    }
     datetime(column, value, QTime(0, 0), format);
 }
 

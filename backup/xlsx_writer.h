@@ -25,6 +25,13 @@ inline constexpr qsizetype MAX_CELL_CHARS = 32767;
 // Ends a text that was cut to fit in a cell, so that nobody takes it for the whole.
 inline const QString CUT_MARK = QStringLiteral(" […kısaltıldı]");
 
+// Spreadsheet programs count 1900 as a leap year, so that every serial day before 1 March
+// 1900 is shown a day early, and they show none before 1900 at all: such days are written as
+// text in the form the cell's date format would show.
+inline bool shown_as_date(const QDate& day) {
+    return day >= QDate(1900, 3, 1);
+}
+
 // A workbook written in constant-memory mode: each row goes to a temporary file once the
 // next row begins, so memory stays flat however many rows there are. Rows must therefore be
 // written in order, each row's cells together.
@@ -68,6 +75,7 @@ class Sheet {
     // longer than a cell holds is cut with CUT_MARK at its end, and the cell is logged.
     void utf8(int column, const char* value, lxw_format* format = nullptr);
     void number(int column, double value, lxw_format* format = nullptr);
+    // A day before 1 March 1900 becomes the text "dd.MM.yyyy HH:mm" (or "dd.MM.yyyy").
     void datetime(int column, const QDate& day, const QTime& time, lxw_format* format);
     void date(int column, const QDate& value, lxw_format* format);
     // Sets the filter over the title row and the data rows, when there are any.

@@ -54,6 +54,10 @@ void append_field(QByteArray& out, QStringEncoder& encoder, const Cell& cell) {
             if (out.size() > at + 10 && out[at + 10] == 'T') out[at + 10] = ' ';
             return;
         }
+        case Cell::Kind::Typed:
+            // A spreadsheet program opening the file would evaluate such a field.
+            append_text(out, encoder, safe_cell(cell.text));
+            return;
         case Cell::Kind::Text:
             break;
     }

@@ -11,20 +11,25 @@
 namespace zembra::reports {
 
 // Text that a spreadsheet would read as a formula (first character after any leading white
-// space one of = + - @) gets an apostrophe in front, so that it stays text. Every cell that
-// carries text typed by users or brought in by an import passes through here.
+// space one of = + - @) gets an apostrophe in front, so that it stays text. The CSV file passes
+// every typed cell through here; a workbook's text cells are never formulas, so it keeps the
+// text as typed (a phone "+90 …", a description "-5").
 QString safe_cell(const QString& text);
 
-// One exported cell. Both files hold the same cells: a text as it is, an amount in kuruş as
-// lira with two decimals (a number in the workbook), a date or a time of day as a real date
-// in the workbook and as its text (with a space for the T) in CSV.
+// One exported cell. Both files hold the same cells: a text as it is (typed text guarded in
+// the CSV file only), an amount in kuruş as lira with two decimals (a number in the workbook),
+// a date or a time of day as a real date in the workbook (as text before 1 March 1900) and as
+// its text (with a space for the T) in CSV.
 struct Cell {
-    enum class Kind { Text, Amount, Date };
+    enum class Kind { Text, Typed, Amount, Date };
     Kind kind = Kind::Text;
-    QString text;      // Text: the cell; Date: the stored form, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS
+    // Text: the cell; Typed: text typed by users or brought in by an import, as it is;
+    // Date: the stored form, YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS
+    QString text;
     qint64 cents = 0;  // Amount
 
     static Cell of_text(const QString& text) { return {Kind::Text, text, 0}; }
+    static Cell typed(const QString& text) { return {Kind::Typed, text, 0}; }
     static Cell amount(qint64 cents) { return {Kind::Amount, QString(), cents}; }
     static Cell date(const QString& iso) { return {Kind::Date, iso, 0}; }
     bool operator==(const Cell&) const = default;

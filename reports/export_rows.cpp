@@ -8,7 +8,7 @@ Cell text(const QString& value) {
 }
 // Text typed by users or brought in by an import.
 Cell typed(const QString& value) {
-    return Cell::of_text(safe_cell(value));
+    return Cell::typed(value);
 }
 Cell empty() {
     return Cell::of_text(QString());

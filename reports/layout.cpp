@@ -60,6 +60,36 @@ Frame company_frame(const Settings& settings) {
     return frame;
 }
 
+// The widest time the general report prints (dd.MM.yyyy HH:mm), to stand on one line in the
+// date column.
+const QString SHOWN_TIME_SAMPLE = QStringLiteral("00.00.0000 00:00");
+
+// The date column is as wide as a printed time needs, the difference taken from the
+// description: a time wrapped onto two lines would double the height of every row.
+void widen_date_column(std::vector<Column>& columns, size_t taken_from) {
+    const qreal needed =
+        point_metrics(paper_font()).horizontalAdvance(SHOWN_TIME_SAMPLE) + 2 * CELL_INSET + 1;
+    const qreal more = needed - columns[0].width;
+    if (more <= 0) return;
+    columns[0].width += more;
+    for (size_t i = 1; i < columns.size(); ++i) {
+        columns[i].x += more;
+        if (i == taken_from) columns[i].width -= more;
+        if (i > taken_from) columns[i].x -= more;
+    }
+}
+
+// The header of the pages after the first, in one line of bold 12 points: a company name too
+// long for it is shortened with an ellipsis, so that what the pages are stays readable.
+QString later_header(const Settings& settings, const QString& kind, qreal width) {
+    const QString tail = QStringLiteral(" / ") + kind;
+    const QFontMetricsF metrics = point_metrics(paper_font(12, true));
+    const QString company = value(settings, "company");
+    if (metrics.horizontalAdvance(company + tail) <= width) return company + tail;
+    return metrics.elidedText(company, Qt::ElideRight, width - metrics.horizontalAdvance(tail)) +
+           tail;
+}
+
 QString period(const QString& start, const QString& end) {
     return QStringLiteral("Dönem: %1 - %2").arg(start, end);
 }
@@ -106,7 +136,8 @@ Frame statement_frame(const Statement& statement, const Settings& settings) {
              width);
     frame.period = period(statement.start, statement.end) + QStringLiteral(" | Devir: ") +
                    money(statement.opening, currency(settings));
-    frame.later_header = value(settings, "company") + QStringLiteral(" / Cari hesap ekstresi");
+    frame.later_header =
+        later_header(settings, QStringLiteral("Cari hesap ekstresi"), frame.page.content_width());
     frame.later_period = period(statement.start, statement.end);
     frame.summary = {
         {QStringLiteral("Dönem toplam borç"), money(statement.debit, currency(settings))},
@@ -125,13 +156,15 @@ Frame report_frame(const CompanyReport& report, const Settings& settings) {
     frame.columns = columns(
         frame.page,
         {{"Tarih", 0.14}, {"Cari", 0.22}, {"İşlem", 0.15}, {"Açıklama", 0.31}, {"Tutar", 0.18}}, 4);
+    widen_date_column(frame.columns, 3);
     frame.title = QStringLiteral("GENEL CİRO VE TAHSİLAT RAPORU");
     frame.customer_lines = wrap(
         QStringLiteral("Tüm cariler") + SEPARATOR + QStringLiteral("Detay: ") + report.kind_filter,
         width, point_metrics(paper_font(BASE_SIZE, true)));
     frame.customer_details = wrap(QString(), width);
     frame.period = period(report.start, report.end) + QStringLiteral(" | Özet tüm işlemler");
-    frame.later_header = value(settings, "company") + QStringLiteral(" / Genel rapor");
+    frame.later_header =
+        later_header(settings, QStringLiteral("Genel rapor"), frame.page.content_width());
     frame.later_period = period(report.start, report.end);
     for (const auto& [title, amount] : report.summary)
         frame.summary.emplace_back(title, money(amount, currency(settings)));
@@ -174,8 +207,22 @@ Cells CellMaker::statement_row(const Record& row) const {
             {money(row.integer(QStringLiteral("balance")), currency_)}};
 }
 
+namespace {
+
+// A stored time (YYYY-MM-DDTHH:MM:SS) as dd.MM.yyyy HH:mm; another text with its T as a space.
+QString shown_time(const QString& stored) {
+    // Cut apart rather than parsed: it is done for every row of a long report.
+    if (stored.size() < 16 || stored.at(4) != u'-' || stored.at(7) != u'-' ||
+        (stored.at(10) != u'T' && stored.at(10) != u' ') || stored.at(13) != u':')
+        return QString(stored).replace(QLatin1Char('T'), QLatin1Char(' '));
+    return stored.mid(8, 2) + u'.' + stored.mid(5, 2) + u'.' + stored.left(4) + u' ' +
+           stored.mid(11, 5);
+}
+
+}  // namespace
+
 Cells CellMaker::report_row(const ReportRow& row) const {
-    return {wrapped(QString(row.occurred_at).replace(QLatin1Char('T'), QLatin1Char(' ')), 0),
+    return {wrapped(shown_time(row.occurred_at), 0),
             remembered(row.customer_title, 1),
             remembered(row.kind, 2),
             wrapped(row.description, 3),

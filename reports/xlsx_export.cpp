@@ -58,12 +58,13 @@ int digits(const QString& text, qsizetype from, qsizetype count) {
 }
 
 // The stored form of a date (YYYY-MM-DD) or a time (YYYY-MM-DDTHH:MM:SS) as the writer's date;
-// nothing for another text or a day a spreadsheet cannot show (before 1900).
+// nothing for another text or a day a spreadsheet does not show as it is.
 std::optional<lxw_datetime> parse_stored(const QString& text) {
     if (text.size() != 10 && text.size() != 19) return std::nullopt;
     if (text.at(4) != u'-' || text.at(7) != u'-') return std::nullopt;
     const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
-    if (year < 1900 || !QDate::isValid(year, month, day)) return std::nullopt;
+    if (!QDate::isValid(year, month, day) || !xlsx::shown_as_date(QDate(year, month, day)))
+        return std::nullopt;
     lxw_datetime value{year, month, day, 0, 0, 0};
     if (text.size() == 19) {
         if (text.at(10) != u'T' || text.at(13) != u':' || text.at(16) != u':') return std::nullopt;
@@ -74,6 +75,12 @@ std::optional<lxw_datetime> parse_stored(const QString& text) {
         value.sec = second;
     }
     return value;
+}
+
+QString shown_stored(const QString& text) {
+    QString shown = text;
+    if (shown.size() > 10 && shown.at(10) == u'T') shown[10] = u' ';
+    return shown;
 }
 
 // One sheet written row after row in the workbook's constant-memory mode.
@@ -136,8 +143,11 @@ class SheetWriter {
                                                          value.text.size() == 10 ? day_ : time_));
                     return;
                 }
-                break;
+                // As the CSV file and the cell's number format show it.
+                text(column, shown_stored(value.text), heading ? heading_ : nullptr);
+                return;
             case Cell::Kind::Text:
+            case Cell::Kind::Typed:
                 break;
         }
         text(column, value.text, heading ? heading_ : nullptr);

@@ -26,6 +26,7 @@ def colour(value):
 def describe_cell(cell):
     return {
         "value": cell_value(cell.value),
+        "type": cell.data_type,
         "format": cell.number_format,
         "align": cell.alignment.horizontal,
         "bold": bool(cell.font.bold),

@@ -34,6 +34,9 @@ QList<QStringList> csv_rows(const QString& path) {
 Cell text(const char* value) {
     return Cell::of_text(QString::fromUtf8(value));
 }
+Cell typed(const char* value) {
+    return Cell::typed(QString::fromUtf8(value));
+}
 Cell blank() {
     return Cell::of_text(QString());
 }
@@ -45,7 +48,7 @@ class TestExport : public QObject {
 
     std::unique_ptr<ExportFixture> f;
 
-private slots:
+  private slots:
     void init() { f = std::make_unique<ExportFixture>(); }
     void cleanup() { f.reset(); }
 
@@ -99,22 +102,22 @@ private slots:
     void statement_rows() {
         const std::vector<ExportRow> rows = export_rows(f->march(), f->settings);
         QCOMPARE(rows.size(), size_t(5 + 4 + 1));
-        QCOMPARE(rows[0], ExportRow({text("'=1+1 Ticaret"), text("'+90 Cadde"), text("'-5")}));
-        QCOMPARE(rows[1], ExportRow({text("Cari"), text("ŞAHİN =Gıda"), text("'@M/001")}));
+        QCOMPARE(rows[0], ExportRow({typed("=1+1 Ticaret"), typed("+90 Cadde"), typed("-5")}));
+        QCOMPARE(rows[1], ExportRow({text("Cari"), typed("ŞAHİN =Gıda"), typed("@M/001")}));
         QCOMPARE(rows[2], ExportRow({text("Dönem"), Cell::date("2024-03-01"),
-                                     Cell::date("2024-03-31"), text("'@TL")}));
+                                     Cell::date("2024-03-31"), typed("@TL")}));
         QCOMPARE(rows[3], ExportRow({text("Devir"), blank(), blank(), blank(), blank(),
                                      Cell::amount(30000)}));
         QCOMPARE(rows[4], ExportRow({text("Tarih"), text("İşlem"), text("Açıklama"), text("Borç"),
                                      text("Alacak"), text("Bakiye")}));
         QCOMPARE(rows[5],
-                 ExportRow({Cell::date("2024-03-01T09:30:00"), Cell::of_text(DEBIT), text("'=1+1"),
+                 ExportRow({Cell::date("2024-03-01T09:30:00"), Cell::of_text(DEBIT), typed("=1+1"),
                             Cell::amount(1000025), Cell::amount(0), Cell::amount(1030025)}));
-        QCOMPARE(rows[6][2], text("' -5"));
+        QCOMPARE(rows[6][2], typed(" -5"));
         QCOMPARE(rows[6][3], Cell::amount(0));
         QCOMPARE(rows[6][4], Cell::amount(30000));
-        QCOMPARE(rows[7][2], text("a=b"));
-        QCOMPARE(rows[8][2], Cell::of_text(TWO_LINES));
+        QCOMPARE(rows[7][2], typed("a=b"));
+        QCOMPARE(rows[8][2], Cell::typed(TWO_LINES));
         QCOMPARE(rows[9], ExportRow({text("Toplam"), blank(), blank(), Cell::amount(1005025),
                                      Cell::amount(35000), Cell::amount(1000025)}));
     }
@@ -125,17 +128,17 @@ private slots:
         export_rows(report, f->service->report_rows(report), f->settings,
                     [&](const ExportRow& row) { rows.push_back(row); });
         QCOMPARE(rows.size(), size_t(5 + 5 + 5));
-        QCOMPARE(rows[0], ExportRow({text("'=1+1 Ticaret"), text("ZEMBRA")}));
+        QCOMPARE(rows[0], ExportRow({typed("=1+1 Ticaret"), text("ZEMBRA")}));
         QCOMPARE(rows[1], ExportRow({text("Genel Ciro ve Tahsilat Raporu"),
                                      Cell::date("2024-03-01"), Cell::date("2024-03-31")}));
         QCOMPARE(rows[2], ExportRow({text("Detay filtresi"), text("Tümü"),
                                      text("Özet: tüm dönem işlemleri")}));
-        QCOMPARE(rows[3], ExportRow({text("Para birimi"), text("'@TL")}));
+        QCOMPARE(rows[3], ExportRow({text("Para birimi"), typed("@TL")}));
         QCOMPARE(rows[4], ExportRow({text("Tarih / Saat"), text("Cari"), text("İşlem"),
                                      text("Açıklama"), text("Tutar")}));
-        QCOMPARE(rows[5], ExportRow({Cell::date("2024-03-01T09:30:00"), text("ŞAHİN =Gıda"),
-                                     Cell::of_text(DEBIT), text("'=1+1"), Cell::amount(1000025)}));
-        QCOMPARE(rows[6][1], text("Öz Kardeşler"));
+        QCOMPARE(rows[5], ExportRow({Cell::date("2024-03-01T09:30:00"), typed("ŞAHİN =Gıda"),
+                                     Cell::of_text(DEBIT), typed("=1+1"), Cell::amount(1000025)}));
+        QCOMPARE(rows[6][1], typed("Öz Kardeşler"));
         const std::vector<ExportRow> summary = {
             {text("Toplam borçlandırılan"), blank(), blank(), blank(), Cell::amount(1000025)},
             {text("Toplam tahsilat"), blank(), blank(), blank(), Cell::amount(2030000)},

@@ -1,5 +1,6 @@
 // Exported workbooks as openpyxl reads them, and as LibreOffice converts them.
 
+#include "backup/xlsx_writer.h"
 #include "export_fixture.h"
 #include "reports/export.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <xlsxwriter.h>
 
 using namespace zembra;
 using namespace zembra::reports;
@@ -94,7 +97,7 @@ class TestExportXlsx : public QObject {
         return path;
     }
 
-private slots:
+  private slots:
     void init() { f = std::make_unique<ExportFixture>(); }
     void cleanup() { f.reset(); }
 
@@ -107,13 +110,13 @@ private slots:
         const QJsonObject sheet = first_sheet(path);
         QCOMPARE(sheet["name"].toString(), QStringLiteral("Cari Ekstre"));
         QCOMPARE(rows(sheet).size(), 12);
-        QCOMPARE(value(sheet, 0, 0).toString(), QStringLiteral("'=1+1 Ticaret"));
-        QCOMPARE(value(sheet, 0, 2).toString(), QStringLiteral("'-5"));
+        QCOMPARE(value(sheet, 0, 0).toString(), QStringLiteral("=1+1 Ticaret"));
+        QCOMPARE(value(sheet, 0, 2).toString(), QStringLiteral("-5"));
         QCOMPARE(value(sheet, 1, 1).toString(), QStringLiteral("ŞAHİN =Gıda"));
-        QCOMPARE(value(sheet, 1, 2).toString(), QStringLiteral("'@M/001"));
+        QCOMPARE(value(sheet, 1, 2).toString(), QStringLiteral("@M/001"));
         QCOMPARE(datetime(sheet, 2, 1), QStringLiteral("2024-03-01T00:00:00"));
         QCOMPARE(cell(sheet, 2, 1)["format"].toString(), QStringLiteral("yyyy-mm-dd"));
-        QCOMPARE(value(sheet, 2, 3).toString(), QStringLiteral("'@TL"));
+        QCOMPARE(value(sheet, 2, 3).toString(), QStringLiteral("@TL"));
         QCOMPARE(number(sheet, 3, 5), 300.0);
         QVERIFY(cell(sheet, 3, 5)["format"].toString() != MONEY);  // the opening stays plain
         check_heading_row(sheet, 6);
@@ -121,13 +124,13 @@ private slots:
         QCOMPARE(datetime(sheet, 5, 0), QStringLiteral("2024-03-01T09:30:00"));
         QCOMPARE(cell(sheet, 5, 0)["format"].toString(), QStringLiteral("yyyy-mm-dd hh:mm:ss"));
         QCOMPARE(value(sheet, 5, 1).toString(), DEBIT);
-        QCOMPARE(value(sheet, 5, 2).toString(), QStringLiteral("'=1+1"));
+        QCOMPARE(value(sheet, 5, 2).toString(), QStringLiteral("=1+1"));
         QCOMPARE(number(sheet, 5, 3), 10000.25);
         QCOMPARE(number(sheet, 5, 4), 0.0);
-        QCOMPARE(value(sheet, 6, 2).toString(), QStringLiteral("' -5"));
+        QCOMPARE(value(sheet, 6, 2).toString(), QStringLiteral(" -5"));
         QCOMPARE(value(sheet, 7, 2).toString(), QStringLiteral("a=b"));
         QCOMPARE(value(sheet, 8, 2).toString(), TWO_LINES);
-        QCOMPARE(value(sheet, 9, 2).toString(), QLatin1Char('\'') + long_text);
+        QCOMPARE(value(sheet, 9, 2).toString(), long_text);
         for (int row = 5; row < 12; ++row)
             for (int column = 3; column < 6; ++column) check_money(sheet, row, column);
         QCOMPARE(value(sheet, 11, 0).toString(), QStringLiteral("Toplam"));
@@ -137,6 +140,124 @@ private slots:
         QCOMPARE(sheet["filter"].toString(), QStringLiteral("A5:F11"));
         QCOMPARE(widths(sheet), QList<int>({23, 24, 48, 21, 21, 23}));
         check_print_setup(sheet);
+    }
+
+    // A workbook's text cell is never a formula: text that users typed comes back exactly as
+    // typed, as a text cell, while the CSV file, which a spreadsheet would evaluate, guards it.
+    void typed_text_stays_as_typed_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("csv");
+        QTest::newRow("phone") << "+90 232 555 01 02"
+                               << "'+90 232 555 01 02";
+        QTest::newRow("minus five") << "-5"
+                                    << "'-5";
+        QTest::newRow("formula") << "=1+1"
+                                 << "'=1+1";
+        QTest::newRow("space first") << " -5"
+                                     << "' -5";
+        QTest::newRow("at") << "@SUM(A1)"
+                            << "'@SUM(A1)";
+        QTest::newRow("plain") << "Fatura 12"
+                               << "Fatura 12";
+    }
+    void typed_text_stays_as_typed() {
+        QFETCH(QString, typed);
+        QFETCH(QString, csv);
+        f->settings[QStringLiteral("phone")] = typed;
+        f->movement(f->sahin, DEBIT, 100, "2024-03-05T10:00:00", typed);
+        const QString path = f->path("Yazildigi_gibi.xlsx");
+        export_excel(f->march(), f->settings, path);
+        const QJsonObject sheet = first_sheet(path);
+        for (const auto& [row, column] : {std::pair{0, 2}, std::pair{9, 2}}) {
+            QCOMPARE(value(sheet, row, column).toString(), typed);
+            QCOMPARE(cell(sheet, row, column)["type"].toString(), QStringLiteral("s"));
+        }
+
+        const CompanyReport report = f->march_report();
+        export_excel(report, f->service->report_rows(report), f->settings, path);
+        const QJsonObject general = first_sheet(path);
+        QCOMPARE(value(general, 10, 3).toString(), typed);
+        QCOMPARE(cell(general, 10, 3)["type"].toString(), QStringLiteral("s"));
+
+        const QString csv_path = f->path("Yazildigi_gibi.csv");
+        export_csv(f->march(), f->settings, csv_path);
+        QFile file(csv_path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.left(bytes.indexOf('\n')).endsWith(";" + csv.toUtf8() + "\r"));
+        QVERIFY(
+            bytes.contains("\n2024-03-05 10:00:00;" + DEBIT.toUtf8() + ";" + csv.toUtf8() + ";"));
+    }
+
+    // Spreadsheet programs take 1900 for a leap year, so every day before 1 March 1900 would
+    // be shown a day early: such days are text in the form the cell would show, later days
+    // real dates.
+    void days_before_march_1900_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");   // the export's text; empty for a real date
+        QTest::addColumn<QString>("backup");  // the backup sheet's text; empty for a date
+        QTest::newRow("1899-12-31") << "1899-12-31T10:15:00"
+                                    << "1899-12-31 10:15:00"
+                                    << "31.12.1899 10:15";
+        QTest::newRow("1900-01-01") << "1900-01-01T00:00:00"
+                                    << "1900-01-01 00:00:00"
+                                    << "01.01.1900 00:00";
+        QTest::newRow("1900-02-28") << "1900-02-28T23:59:59"
+                                    << "1900-02-28 23:59:59"
+                                    << "28.02.1900 23:59";
+        QTest::newRow("1900-03-01") << "1900-03-01T08:00:00" << QString() << QString();
+        QTest::newRow("ordinary") << "2024-03-05T14:30:00" << QString() << QString();
+    }
+    void days_before_march_1900() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, backup);
+        CompanyReport report = f->march_report();
+        report.start = stored.left(10);
+        report.row_count = 1;
+        ReportRow line;
+        line.occurred_at = stored;
+        line.customer_title = QStringLiteral("Eski Cari");
+        line.kind = DEBIT;
+        line.amount = 100;
+        const RowSource one = [&](const RowVisitor& visit) { visit(line); };
+        const QString path = f->path("Eski.xlsx");
+        export_excel(report, one, f->settings, path);
+        const QJsonObject sheet = first_sheet(path);
+        if (shown.isEmpty()) {
+            QCOMPARE(datetime(sheet, 5, 0), stored);
+            QCOMPARE(datetime(sheet, 1, 1), stored.left(10) + QStringLiteral("T00:00:00"));
+        } else {
+            QCOMPARE(value(sheet, 5, 0).toString(), shown);
+            QCOMPARE(cell(sheet, 5, 0)["type"].toString(), QStringLiteral("s"));
+            QCOMPARE(value(sheet, 1, 1).toString(), shown.left(10));
+        }
+
+        // The Excel backup's sheets write their days through the same writer.
+        const QString copy = f->path("Yedek.xlsx");
+        {
+            xlsx::Workbook book(copy);
+            lxw_format* day_format = book.add_format();
+            format_set_num_format(day_format, "dd.mm.yyyy hh:mm");
+            xlsx::Sheet backup_sheet(book, QStringLiteral("Tarih"), {{QStringLiteral("A"), 18}},
+                                     nullptr);
+            const QDate day = QDate::fromString(stored.left(10), Qt::ISODate);
+            const QTime time = QTime::fromString(stored.mid(11), Qt::ISODate);
+            backup_sheet.next_row();
+            backup_sheet.datetime(0, day, time, day_format);
+            backup_sheet.next_row();
+            backup_sheet.date(0, day, day_format);
+            backup_sheet.finish();
+            book.close();
+        }
+        const QJsonObject copied = first_sheet(copy);
+        if (backup.isEmpty()) {
+            QCOMPARE(datetime(copied, 1, 0), stored);
+            QCOMPARE(datetime(copied, 2, 0), stored.left(10) + QStringLiteral("T00:00:00"));
+        } else {
+            QCOMPARE(value(copied, 1, 0).toString(), backup);
+            QCOMPARE(value(copied, 2, 0).toString(), backup.left(10));
+        }
     }
 
     // A cell holds at most 32767 characters: a longer description is cut with a mark that
@@ -168,14 +289,14 @@ private slots:
         const QJsonObject sheet = first_sheet(report_workbook("Genel_Rapor.xlsx"));
         QCOMPARE(sheet["name"].toString(), QStringLiteral("Genel Rapor"));
         QCOMPARE(rows(sheet).size(), 15);
-        QCOMPARE(value(sheet, 0, 0).toString(), QStringLiteral("'=1+1 Ticaret"));
+        QCOMPARE(value(sheet, 0, 0).toString(), QStringLiteral("=1+1 Ticaret"));
         QCOMPARE(value(sheet, 0, 1).toString(), QStringLiteral("ZEMBRA"));
         QCOMPARE(datetime(sheet, 1, 2), QStringLiteral("2024-03-31T00:00:00"));
         QCOMPARE(value(sheet, 2, 1).toString(), QStringLiteral("Tümü"));
         check_heading_row(sheet, 5);
         QCOMPARE(datetime(sheet, 5, 0), QStringLiteral("2024-03-01T09:30:00"));
         QCOMPARE(value(sheet, 5, 1).toString(), QStringLiteral("ŞAHİN =Gıda"));
-        QCOMPARE(value(sheet, 5, 3).toString(), QStringLiteral("'=1+1"));
+        QCOMPARE(value(sheet, 5, 3).toString(), QStringLiteral("=1+1"));
         QCOMPARE(number(sheet, 5, 4), 10000.25);
         QCOMPARE(value(sheet, 10, 0).toString(), QStringLiteral("Toplam borçlandırılan"));
         QCOMPARE(value(sheet, 14, 0).toString(), QStringLiteral("Net dönem farkı"));
@@ -206,7 +327,7 @@ private slots:
         const QJsonObject sheet = sheets[1].toObject();
         QCOMPARE(sheet["name"].toString(), QStringLiteral("Yaşlandırma"));
         QCOMPARE(rows(sheet).size(), 5 + 2 + 1);
-        QCOMPARE(value(sheet, 0, 0).toString(), QStringLiteral("'=1+1 Ticaret"));
+        QCOMPARE(value(sheet, 0, 0).toString(), QStringLiteral("=1+1 Ticaret"));
         QCOMPARE(datetime(sheet, 1, 1), QStringLiteral("2024-03-15T00:00:00"));
         check_heading_row(sheet, 9);
         QStringList headings;
@@ -215,7 +336,7 @@ private slots:
                                         "31–60 gün", "61–90 gün", "90+ gün", "Vadesiz", "Toplam"}));
         // ŞAHİN: the payments cover the oldest debts, so the newest, dated one is open in full
         // and five days late; what is left of the older ones has no due date.
-        QCOMPARE(value(sheet, 5, 0).toString(), QStringLiteral("'@M/001"));
+        QCOMPARE(value(sheet, 5, 0).toString(), QStringLiteral("@M/001"));
         QCOMPARE(value(sheet, 5, 1).toString(), QStringLiteral("ŞAHİN =Gıda"));
         const QList<double> sahin = {0, 120, 0, 0, 0, 10000.25, 10120.25};
         for (int i = 0; i < sahin.size(); ++i) QCOMPARE(number(sheet, 5, 2 + i), sahin[i]);
@@ -309,7 +430,7 @@ private slots:
             QVERIFY2(converted.open(QIODevice::ReadOnly), qPrintable(name));
             const QByteArray text = converted.readAll();
             QVERIFY2(text.contains("10000.25"), text.constData());
-            QVERIFY2(text.contains("'=1+1"), text.constData());
+            QVERIFY2(text.contains("=1+1 Ticaret"), text.constData());
         }
     }
 };

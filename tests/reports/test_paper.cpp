@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -292,10 +293,8 @@ class TestPaper : public QObject {
                                  "Dönem: 2024-01-01 - 2024-12-31 | Özet tüm işlemler", "Cari",
                                  "Tutar", "Müşteri 0", "Kayıt 00000", "50,00 TL"})
             QVERIFY2(first.contains(QString::fromUtf8(text)), text);
-        // The date and time do not fit the date column on one line.
-        QVERIFY(
-            first.contains(QRegularExpression("2024-01-01\\s+Müşteri 0\\s+Tahsilat\\s+Kayıt "
-                                              "00000\\s+50,00 TL\\s+09:30:00")));
+        QVERIFY(first.contains(QRegularExpression(
+            "01\\.01\\.2024 09:30\\s+Müşteri 0\\s+Tahsilat\\s+Kayıt 00000\\s+50,00 TL\\n")));
         QVERIFY(pages[1].contains("ŞĞİÖÇÜ ışğ Ticaret / Genel rapor"));
         QVERIFY(pages[1].contains("Tüm cariler · Detay: Tümü"));
         const QString last = pages.last();
@@ -308,6 +307,77 @@ class TestPaper : public QObject {
         QVERIFY(pages_with(pages, "Kayıt 00119").contains(int(pages.size())) ||
                 pages_with(pages, "Kayıt 00119").contains(int(pages.size()) - 1));
         QCOMPARE(*reads, 2);  // once to lay out, once to draw
+    }
+
+    // Each row's date and time stand on one line, so that a row takes one line of paper and
+    // not two.
+    void general_report_dates_take_one_line() {
+        const QString path = pdf("genel_uzun.pdf");
+        constexpr int ROWS = 4200;
+        export_pdf(report_of(), report_rows_of(ROWS), paper_settings(), path);
+        const QStringList pages = pdf_pages(path);
+        const QRegularExpression row_line(
+            "^\\s*(\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d)\\s+Müşteri \\d\\s+\\S+\\s+Kayıt "
+            "(\\d{5})",
+            QRegularExpression::MultilineOption);
+        const QRegularExpression lone_time("^\\s*\\d\\d:\\d\\d(:\\d\\d)?\\s*$",
+                                           QRegularExpression::MultilineOption);
+        const QDateTime first(QDate(2024, 1, 1), QTime(9, 30));
+        int seen = 0;
+        for (const QString& page : pages) {
+            QVERIFY2(!page.contains(lone_time), qPrintable(page.left(2000)));
+            for (auto it = row_line.globalMatch(page); it.hasNext();) {
+                const auto match = it.next();
+                const int index = match.captured(2).toInt();
+                QCOMPARE(index, seen);
+                QCOMPARE(match.captured(1),
+                         first.addSecs(qint64(index) * 60).toString("dd.MM.yyyy HH:mm"));
+                ++seen;
+            }
+        }
+        QCOMPARE(seen, ROWS);
+        // One-line rows: the page holds (table height) / 24 rows, where two-line rows of 36
+        // points took about 240 pages.
+        QVERIFY2(pages.size() <= 160, qPrintable(QString::number(pages.size())));
+        QCOMPARE(pdf_info(path, "Pages").toInt(), int(pages.size()));
+    }
+
+    // A long company name is shortened in the header of later pages, which keeps what the
+    // document is whole and within the margin.
+    void later_page_header_of_a_long_company_name() {
+        const QString company = QStringLiteral(
+            "Güneydoğu Anadolu Tarım Ürünleri Pazarlama Sanayi ve Ticaret Ltd. Şti.");
+        QCOMPARE(company.size(), 70);
+        Settings settings = paper_settings();
+        settings["company"] = company;
+        const QString path = pdf("uzun_firma.pdf");
+        export_pdf(statement_of(100), settings, path);
+        const QStringList pages = pdf_pages(path);
+        QVERIFY(pages.size() >= 3);
+        const QRegularExpression header(QStringLiteral("^\\s*(Güneydoğu Anadolu [^\\n]*…) / Cari "
+                                                       "hesap ekstresi\\s*$"),
+                                        QRegularExpression::MultilineOption);
+        for (qsizetype n = 1; n < pages.size(); ++n) {
+            const auto match = header.match(pages[n]);
+            QVERIFY2(match.hasMatch(), qPrintable(pages[n].left(400)));
+            QVERIFY(company.startsWith(match.captured(1).chopped(1)));
+        }
+        // Within the right margin.
+        const qreal right_margin = QPageSize(QPageSize::A4).size(QPageSize::Point).width() - 40;
+        bool seen = false;
+        for (const WordBox& word : pdf_words(path)) {
+            if (word.page != 2 || word.word != QStringLiteral("ekstresi")) continue;
+            QVERIFY2(word.right <= right_margin + 0.5, qPrintable(QString::number(word.right)));
+            seen = true;
+        }
+        QVERIFY(seen);
+
+        const QString report_path = pdf("uzun_firma_rapor.pdf");
+        export_pdf(report_of(), report_rows_of(120), settings, report_path);
+        QVERIFY(pdf_pages(report_path)
+                    .value(1)
+                    .contains(QRegularExpression(
+                        QStringLiteral("Güneydoğu Anadolu [^\\n]* / Genel rapor\\s*\\n"))));
     }
 
     void general_report_names_its_filter() {
