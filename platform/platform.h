@@ -22,7 +22,9 @@ bool play_sound_async(const QString& wav_path, QString* reason = nullptr);
 
 // Forces what was written to a file, or the entries of a folder (a file just renamed into
 // it), onto the disk, so that a power cut cannot take it back. False when the system refuses;
-// some network file systems cannot sync a folder at all.
+// some network file systems cannot sync a folder at all. It opens and closes a descriptor of
+// the file, which drops every lock this process holds on it: only for files the program has
+// just written itself (temporary copies before their rename) and folders, never the data file.
 bool sync_to_disk(const QString& path);
 
 // Gives the file `to` the access rights of the file `from` (on Linux its permission bits, never
