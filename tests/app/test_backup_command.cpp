@@ -60,6 +60,14 @@ void make_data_file(const QString& data_dir) {
     });
 }
 
+// A SQLite file that is no data file of this program: it copies fine but fails validation.
+void make_foreign_sqlite_file(const QString& data_dir) {
+    SqliteHandle handle =
+        open_sqlite(data_dir + "/cari.sqlite3", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    Connection c(handle.get());
+    c.script("CREATE TABLE notlar(metin TEXT); INSERT INTO notlar VALUES('x');");
+}
+
 qint64 scalar(const QString& file, const QString& sql) {
     SqliteHandle handle = open_sqlite(file, SQLITE_OPEN_READONLY);
     Connection c(handle.get());
@@ -436,12 +444,7 @@ class TestBackupCommand : public QObject {
         QTemporaryDir dir;
         const QString data_dir = dir.filePath("veri");
         QVERIFY(QDir().mkpath(data_dir));
-        {
-            SqliteHandle handle =
-                open_sqlite(data_dir + "/cari.sqlite3", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            Connection c(handle.get());
-            c.script("CREATE TABLE notlar(metin TEXT); INSERT INTO notlar VALUES('x');");
-        }
+        make_foreign_sqlite_file(data_dir);
         const QString target = dir.filePath("hedef");
         const Outcome outcome = run_zembra({"--data-dir", data_dir, "--backup", target});
         QCOMPARE(outcome.status, backup_exit::NOT_VERIFIED);
@@ -515,10 +518,7 @@ class TestBackupCommand : public QObject {
             make_data_file(data_dir);
         } else {
             QVERIFY(QDir().mkpath(data_dir));
-            SqliteHandle handle =
-                open_sqlite(data_dir + "/cari.sqlite3", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            Connection c(handle.get());
-            c.script("CREATE TABLE notlar(metin TEXT); INSERT INTO notlar VALUES('x');");
+            make_foreign_sqlite_file(data_dir);
         }
         const QString target = dir.filePath("usb/Yedek");
         const QString elsewhere = dir.filePath("baska");
