@@ -18,6 +18,10 @@ namespace zembra::platform {
 // SQLite holds on it. Absent when the path names no regular file or the system cannot tell.
 std::optional<QString> final_path(const QString& path);
 
+// Whether this process holds the file open (the data file and its -wal and -shm while a
+// connection is open), found without opening it.
+bool open_in_this_process(const QString& path);
+
 // A path with its mount (on Windows: its drive) resolved as `final_path` resolves it, so that
 // a path and a final path can be compared. Links are left as they are.
 QString resolve_mount(const QString& path);

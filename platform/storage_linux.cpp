@@ -68,6 +68,12 @@ std::optional<QString> final_path(const QString& path) {
     return resolve_mount(*named);
 }
 
+bool open_in_this_process(const QString& path) {
+    struct stat status {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
+           held_path(status).has_value();
+}
+
 QString resolve_mount(const QString& path) {
     const QString clean = QDir::cleanPath(QDir(path).absolutePath());
     return mounts::resolve(clean, mount_table());

@@ -5,6 +5,7 @@
 #include "core/files.h"
 #include "core/log.h"
 #include "platform/platform.h"
+#include "platform/storage.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +86,11 @@ OutputFile::OutputFile(const QString& path) : path_(QFileInfo(path).absoluteFile
     if (target.exists() && !target.isFile())
         refuse_path(path_, QStringLiteral("Bu ad bir dosyaya değil, bir aygıta veya kanala ait; "
                                           "başka bir dosya adı seçin."));
+    // Replacing the name of a file the program is working on (the data file, its log) would
+    // take its data away from under the open connection.
+    if (platform::open_in_this_process(path_))
+        refuse_path(path_, QStringLiteral("Bu ad programın kullandığı bir dosyaya (veri "
+                                          "dosyasına) ait; başka bir dosya adı seçin."));
     remove_stale_temporaries(target.dir());
     QString reason;
     temporary_ = create_temporary(path_, reason);

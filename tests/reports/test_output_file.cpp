@@ -1,5 +1,6 @@
 // Files of reports appear under their name only complete, and proposed names hold no path.
 
+#include "core/database.h"
 #include "core/error.h"
 #include "reports/file_name.h"
 #include "reports/output_file.h"
@@ -160,6 +161,43 @@ class TestOutputFile : public QObject {
         QCOMPARE(QFileInfo::exists(target), target_exists);
         if (target_exists) QCOMPARE(read(target), QByteArray("hedef"));
         QCOMPARE(entries_in(dir.path()), QStringList({"Ekstre.pdf", "baska"}));
+    }
+
+    // The data file, its log and its shared memory are open in SQLite; an export under one of
+    // their names would replace the name under the open connection.
+    void names_of_files_in_use_are_refused_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("data file") << QString();
+        QTest::newRow("write-ahead log") << QStringLiteral("-wal");
+        QTest::newRow("shared memory") << QStringLiteral("-shm");
+    }
+    void names_of_files_in_use_are_refused() {
+        QFETCH(QString, suffix);
+        QTemporaryDir dir;
+        const QString live = dir.filePath("cari.sqlite3");
+        Database db(live);
+        db.transaction([](Connection& c) {
+            c.exec("INSERT OR REPLACE INTO settings(key, value) VALUES('company', 'Önce')");
+        });
+        const QStringList before = entries_in(dir.path());
+
+        const QString refusal = testing::refusal_of([&] {
+            OutputFile out(live + suffix);
+            write(out.temporary_path(), "rapor");
+            out.commit("boş");
+        });
+        QVERIFY2(refusal.startsWith("Dosya yazılamadı: ") && refusal.contains("veri dosyasına"),
+                 qPrintable(refusal));
+        QCOMPARE(entries_in(dir.path()), before);
+        db.transaction([](Connection& c) {
+            c.exec("INSERT OR REPLACE INTO settings(key, value) VALUES('company', 'Sonra')");
+        });
+        QCOMPARE(db.connection()
+                     .scalar(QStringLiteral("SELECT value FROM settings WHERE key='company'"))
+                     .toString(),
+                 QStringLiteral("Sonra"));
+        QCOMPARE(db.connection().scalar(QStringLiteral("PRAGMA quick_check")).toString(),
+                 QStringLiteral("ok"));
     }
 
     void file_name_parts_data() {
