@@ -2,6 +2,7 @@
 
 #include "backup/backup.h"
 #include "backup/validation.h"
+#include "core/clock.h"
 #include "core/database.h"
 #include "core/error.h"
 #include "core/service.h"
@@ -119,6 +120,19 @@ inline QString sound_rows(int version) {
                " (1, '2020-02-03T09:00:00', 'Tahsilat', 50000, 1, '2020-02-03T09:00:00');");
 }
 
+// Enough customers, each with a title `filler` characters longer, for the file to span many
+// pages, so that damage in its middle hits data.
+inline QString many_customers(int filler) {
+    QString sql = QStringLiteral("BEGIN;");
+    for (int i = 2; i <= 400; ++i)
+        sql += QStringLiteral(
+                   "INSERT INTO customers(code, title, created_at) "
+                   "VALUES('K%1', 'Müşteri %1 %2', '2020-01-01T00:00:00');")
+                   .arg(i)
+                   .arg(QString(filler, u'x'));
+    return sql + QStringLiteral("COMMIT;");
+}
+
 // A data folder with an open data file, a service and a signed-in administrator.
 class Live {
   public:
@@ -162,6 +176,31 @@ class Live {
     std::unique_ptr<Service> service_;
     qint64 admin_ = 0;
     qint64 customer_ = 0;
+};
+
+// The base of the test classes that work on one live data folder ("data" in a temporary
+// folder) with the clock held still: init() opens it, cleanup() drops it, so every test starts
+// from nothing.
+class LiveTest : public QObject {
+  protected:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<zembra::clock::Fake> clock_;
+    std::unique_ptr<Live> live_;
+
+    void open(const QDateTime& start) {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        clock_ = std::make_unique<zembra::clock::Fake>(start);
+        live_ = std::make_unique<Live>(dir_->filePath("data"));
+    }
+    void close() {
+        live_.reset();
+        clock_.reset();
+        dir_.reset();
+    }
+    QString temp(const QString& name) const { return dir_->filePath(name); }
+    Database& db() { return live_->db(); }
+    Service& service() { return live_->service(); }
 };
 
 // Makes `path` unusable as a folder: a regular file stands where the folder should be.

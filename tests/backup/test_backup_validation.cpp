@@ -34,18 +34,6 @@ void wal_mode_file(const QString& path) {
     QCOMPARE(file_bytes(path).at(18), char(2));
 }
 
-// Enough rows for the file to span many pages, so that damage in its middle hits data.
-QString many_customers() {
-    QString sql = QStringLiteral("BEGIN;");
-    for (int i = 2; i <= 400; ++i)
-        sql += QStringLiteral(
-                   "INSERT INTO customers(code, title, created_at) "
-                   "VALUES('K%1', 'Müşteri %1 %2', '2020-01-01T00:00:00');")
-                   .arg(i)
-                   .arg(QString(40, u'x'));
-    return sql + QStringLiteral("COMMIT;");
-}
-
 void sound_file(const QString& path, const QString& extra = {}) {
     make_file_at_version(path, SCHEMA_VERSION, sound_rows(SCHEMA_VERSION) + extra);
 }
@@ -66,11 +54,11 @@ void make_case(const QString& name, const QString& path) {
         write_bytes(path,
                     QByteArray("Bu bir yedek değil, yalnızca bir metin dosyası.\n").repeated(10));
     } else if (name == u"truncated") {
-        sound_file(path + ".full", many_customers());
+        sound_file(path + ".full", many_customers(40));
         const QByteArray full = file_bytes(path + ".full");
         write_bytes(path, full.left(full.size() / 2));
     } else if (name == u"bit flipped") {
-        sound_file(path, many_customers());
+        sound_file(path, many_customers(40));
         QByteArray bytes = file_bytes(path);
         for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
             bytes[i] = char(~bytes[i]);

@@ -54,29 +54,12 @@ void set_modified(const QString& path, const QDateTime& at) {
 
 }  // namespace
 
-class TestBackups : public QObject {
+class TestBackups : public LiveTest {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<clock::Fake> clock_;
-    std::unique_ptr<Live> live_;
-
-    QString temp(const QString& name) const { return dir_->filePath(name); }
-    Database& db() { return live_->db(); }
-    Service& service() { return live_->service(); }
-
   private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        clock_ = std::make_unique<clock::Fake>(START);
-        live_ = std::make_unique<Live>(dir_->filePath("data"));
-    }
-    void cleanup() {
-        live_.reset();
-        clock_.reset();
-        dir_.reset();
-    }
+    void init() { open(START); }
+    void cleanup() { close(); }
 
     void manual_backup_is_checked_named_and_recorded() {
         const QString held = live_->contents();

@@ -14,18 +14,6 @@ QStringList restore_folders(const QString& data) {
     return QDir(data).entryList({"restore-*"}, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
 }
 
-// Rows enough for a file of many pages.
-QString many_customers() {
-    QString sql = QStringLiteral("BEGIN;");
-    for (int i = 2; i <= 400; ++i)
-        sql += QStringLiteral(
-                   "INSERT INTO customers(code, title, created_at) "
-                   "VALUES('K%1', 'Müşteri %1 %2', '2020-01-01T00:00:00');")
-                   .arg(i)
-                   .arg(QString(60, u'x'));
-    return sql + QStringLiteral("COMMIT;");
-}
-
 qint64 page_count(sqlite3* handle) {
     Connection c(handle);
     const qint64 pages = c.scalar("PRAGMA page_count").toLongLong();
@@ -50,29 +38,12 @@ class LogFile {
 
 }  // namespace
 
-class TestRestore : public QObject {
+class TestRestore : public LiveTest {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<clock::Fake> clock_;
-    std::unique_ptr<Live> live_;
-
-    QString temp(const QString& name) const { return dir_->filePath(name); }
-    Database& db() { return live_->db(); }
-    Service& service() { return live_->service(); }
-
   private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        clock_ = std::make_unique<clock::Fake>(QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
-        live_ = std::make_unique<Live>(dir_->filePath("data"));
-    }
-    void cleanup() {
-        live_.reset();
-        clock_.reset();
-        dir_.reset();
-    }
+    void init() { open(QDateTime(QDate(2024, 3, 5), QTime(14, 30))); }
+    void cleanup() { close(); }
 
     void restore_brings_back_the_backup() {
         Backups backups(service());
@@ -197,7 +168,8 @@ class TestRestore : public QObject {
 
     void disk_full_at_the_last_copy_changes_nothing() {
         const QString backup = temp("buyuk.backup");
-        make_file_at_version(backup, SCHEMA_VERSION, sound_rows(SCHEMA_VERSION) + many_customers());
+        make_file_at_version(backup, SCHEMA_VERSION,
+                             sound_rows(SCHEMA_VERSION) + many_customers(60));
         add_movement(db(), live_->customer(), "Ödeme", 1234);
         // The live file may grow a little (the safety copy's record), never to the backup's size.
         const qint64 pages = page_count(db().connection().handle());

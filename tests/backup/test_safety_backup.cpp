@@ -31,14 +31,9 @@ QStringList place_copies(const QString& sample, const QString& folder, const QSt
 
 }  // namespace
 
-class TestSafetyBackup : public QObject {
+class TestSafetyBackup : public LiveTest {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<clock::Fake> clock_;
-    std::unique_ptr<Live> live_;
-
-    QString temp(const QString& name) const { return dir_->filePath(name); }
     void set(const QString& key, const QString& value) {
         live_->db().transaction([&](Connection& c) {
             c.exec("INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)", {key, value});
@@ -46,17 +41,8 @@ class TestSafetyBackup : public QObject {
     }
 
   private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        clock_ = std::make_unique<clock::Fake>(START);
-        live_ = std::make_unique<Live>(dir_->filePath("data"));
-    }
-    void cleanup() {
-        live_.reset();
-        clock_.reset();
-        dir_.reset();
-    }
+    void init() { open(START); }
+    void cleanup() { close(); }
 
     // With backups off a safety copy may be the only copy of a deleted customer's history.
     void keeps_every_recent_copy_data() {
