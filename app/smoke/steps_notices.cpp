@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTest>
 
 namespace zembra::smoke {
 namespace {
@@ -27,6 +28,7 @@ const QString CALL_BACK = QStringLiteral("Geri arama");
 const QString CARGO = QStringLiteral("Kargo ödemesi");
 constexpr int AGENT_WAIT_MS = 10000;
 constexpr int AGENT_END_MS = 3000;
+constexpr int POPUP_DRAWN_MS = 700;
 
 QString minute_ago() {
     return clock::now().addSecs(-60).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
@@ -144,6 +146,8 @@ void tray_agent(Run& run) {
     expect(run.wait_for([&] { return agent_log(run).contains(u"REMINDER_POPUP_SHOWN"); }),
            QStringLiteral("the tray program showed no pop-up"));
     expect(agent.running(), QStringLiteral("the tray program ended after the announcement"));
+    // The pop-up is drawn by the other process some moments after it says it is shown.
+    QTest::qWait(POPUP_DRAWN_MS);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         run.picture = screen->grabWindow(0).toImage();
     QFile log(QDir(run.evidence).filePath(QStringLiteral("reminder_agent.log")));

@@ -51,7 +51,7 @@ void statement_pdf(Run& run) {
 }
 
 // In the print dialog: the printer that prints to a PDF file, the file's name, then print.
-void print_to_file(QDialog& dialog, const QString& path) {
+void print_to_file(Run& run, QDialog& dialog, const QString& path) {
     auto* print = qobject_cast<QPrintDialog*>(&dialog);
     expect(print,
            QStringLiteral("\"Yazdır\" opened \"%1\", no print dialog").arg(dialog.windowTitle()));
@@ -63,6 +63,7 @@ void print_to_file(QDialog& dialog, const QString& path) {
     for (const QDialogButtonBox* buttons : dialog.findChildren<QDialogButtonBox*>())
         if (!ok) ok = buttons->button(QDialogButtonBox::Ok);
     expect(ok && ok->isEnabled(), QStringLiteral("the print dialog offers no way to print"));
+    run.shot(dialog);
     QTest::mouseClick(ok, Qt::LeftButton);
     expect(print->printer()->outputFormat() == QPrinter::PdfFormat,
            QStringLiteral("the print dialog did not choose the PDF printer"));
@@ -76,8 +77,7 @@ void statement_print(Run& run) {
     QFile::remove(target);
     modal::set_next_responder(respond(run, [&](QDialog& dialog) {
         modal::set_next_responder(respond(run, [&](QDialog& print) {
-            run.shot(print);
-            print_to_file(print, target);
+            print_to_file(run, print, target);
         }));
         click(dialog, QStringLiteral("Yazdır"));
         click(dialog, QStringLiteral("Kapat"));
