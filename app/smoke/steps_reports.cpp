@@ -76,9 +76,8 @@ void statement_print(Run& run) {
     const QString target = QDir(run.evidence).filePath(QStringLiteral("ekstre_yazdirilan.pdf"));
     QFile::remove(target);
     modal::set_next_responder(respond(run, [&](QDialog& dialog) {
-        modal::set_next_responder(respond(run, [&](QDialog& print) {
-            print_to_file(run, print, target);
-        }));
+        modal::set_next_responder(
+            respond(run, [&](QDialog& print) { print_to_file(run, print, target); }));
         click(dialog, QStringLiteral("Yazdır"));
         click(dialog, QStringLiteral("Kapat"));
     }));
