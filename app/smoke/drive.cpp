@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -88,6 +90,20 @@ modal::Responder respond(Run& run, std::function<void(QDialog&)> act) {
             run.note_failure(QString::fromUtf8(failure.what()));
         }
     };
+}
+
+void open_tab(QTabWidget& tabs, const QString& caption) {
+    for (int index = 0; index < tabs.count(); ++index)
+        // A tab may add a count to its caption: "Güvenlik yedekleri (3)".
+        if (tabs.tabText(index) == caption ||
+            tabs.tabText(index).startsWith(caption + QStringLiteral(" ("))) {
+            QTest::mouseClick(tabs.tabBar(), Qt::LeftButton, {},
+                              tabs.tabBar()->tabRect(index).center());
+            expect(tabs.currentIndex() == index,
+                   QStringLiteral("the tab \"%1\" did not open").arg(caption));
+            return;
+        }
+    fail(QStringLiteral("no tab \"%1\"").arg(caption));
 }
 
 bool activate(QWidget& window) {

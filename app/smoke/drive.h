@@ -15,6 +15,7 @@ class QComboBox;
 class QDialog;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QTableView;
 
 namespace zembra {
@@ -39,6 +40,8 @@ void type_text(QWidget& widget, const QString& text);
 void retype(QLineEdit& field, const QString& text);
 // Moves a drop-down to the entry with this text with the arrow keys.
 void choose_entry(QComboBox& combo, const QString& text);
+// Shows the tab with this caption (and a count after it) with a click on its tab.
+void open_tab(QTabWidget& tabs, const QString& caption);
 // Makes the window the active one, as the desktop does when it opens.
 bool activate(QWidget& window);
 

@@ -116,23 +116,29 @@ void Runner::note_program_failure(const QString& text) {
     if (program_failure_.isEmpty()) program_failure_ = one_line(text);
 }
 
-std::optional<QString> Runner::unmet_need(const Step& step) const {
+std::optional<std::pair<QString, bool>> Runner::unmet_need(const Step& step) const {
     for (const QString& need : step.needs) {
         const auto done = std::find_if(outcomes_.begin(), outcomes_.end(),
                                        [&](const Outcome& o) { return o.name == need; });
         if (done == outcomes_.end())
-            return QStringLiteral("needs step %1, which did not run before it").arg(need);
+            return std::pair{QStringLiteral("needs step %1, which did not run before it").arg(need),
+                             false};
         if (done->result != Result::Passed)
-            return QStringLiteral("needs step %1, which %2")
-                .arg(need, done->result == Result::Failed ? QStringLiteral("failed")
-                                                          : QStringLiteral("was not run"));
+            return std::pair{
+                QStringLiteral("needs step %1, which %2")
+                    .arg(need, done->result == Result::Failed ? QStringLiteral("failed")
+                                                              : QStringLiteral("was not run")),
+                done->lacking};
     }
+    if (step.lacking)
+        if (const auto missing = step.lacking())
+            return std::pair{QStringLiteral("this computer lacks ") + *missing, true};
     return std::nullopt;
 }
 
 void Runner::run_step(const Step& step) {
     if (const auto unmet = unmet_need(step)) {
-        record({step.name, Result::NotRun, *unmet, 0});
+        record({step.name, Result::NotRun, unmet->first, 0, unmet->second});
         return;
     }
     Outcome outcome = attempt(step);
@@ -234,7 +240,9 @@ int Runner::finish() {
                              [&](const Outcome& o) { return o.result == result; });
     };
     const auto passed = count(Result::Passed);
-    const bool all_passed = passed == static_cast<qsizetype>(outcomes_.size());
+    const bool all_passed = std::all_of(outcomes_.begin(), outcomes_.end(), [](const Outcome& o) {
+        return o.result == Result::Passed || (o.result == Result::NotRun && o.lacking);
+    });
     const QString summary =
         QStringLiteral("%1: %2 steps, %3 passed, %4 failed, %5 not run, %6 ms\n")
             .arg(all_passed ? QStringLiteral("PASSED") : QStringLiteral("FAILED"))

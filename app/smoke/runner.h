@@ -21,6 +21,8 @@ struct Outcome {
     Result result = Result::NotRun;
     QString reason;
     qint64 milliseconds = 0;
+    // Not run because this computer lacks what the step needs, itself or a step it needs.
+    bool lacking = false;
 };
 
 QString result_text(Result result);
@@ -43,7 +45,7 @@ class Runner {
     // the reason of the steps that never ran.
     void note_program_failure(const QString& text);
     // Steps never reached are not run; writes the summary. The exit status of the run: 0 only
-    // when every step passed.
+    // when every step passed, but for those this computer could not run.
     int finish();
 
     const std::vector<Outcome>& outcomes() const { return outcomes_; }
@@ -51,7 +53,8 @@ class Runner {
   private:
     void run_step(const Step& step);
     Outcome attempt(const Step& step);
-    std::optional<QString> unmet_need(const Step& step) const;
+    // Why the step cannot run, and whether only this computer is to blame.
+    std::optional<std::pair<QString, bool>> unmet_need(const Step& step) const;
     void record(const Outcome& outcome);
     void keep_picture(const QString& step);
 

@@ -42,6 +42,8 @@ struct Facts {
     QString pin;
     QString backup_file;
     qint64 customers_at_backup = 0;
+    // The code shown at the first set-up, which resets a forgotten PIN.
+    QString recovery_code;
 };
 
 // Everything a step works with: the folders of the run, the cycle under way and what earlier
@@ -79,12 +81,14 @@ class Run {
 };
 
 // One named step of the acceptance run. A step passes when `act` returns, and is not run when
-// one of the steps it `needs` did not pass.
+// one of the steps it `needs` did not pass, or when `lacking` names something this computer
+// does not offer (a notification area): a step that cannot be run here is no failure.
 struct Step {
     QString name;
     QStringList needs;
     int limit_ms = 20000;
     std::function<void(Run&)> act;
+    std::function<std::optional<QString>()> lacking = {};
 };
 
 }  // namespace zembra::smoke

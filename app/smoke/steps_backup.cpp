@@ -1,19 +1,25 @@
-// The backup page: a checked copy of the data file, its validation, and a restore from it,
-// after which the program opens the restored file in a new cycle and the data is checked
-// there.
+// The backup page: a checked copy of the data file, its validation, the readable Excel copy
+// read back, and a restore from the copy, after which the program opens the restored file in a
+// new cycle and the data is checked there.
 #include "app/smoke/drive.h"
 #include "app/smoke/session.h"
 #include "app/smoke/steps.h"
 #include "backup/backup.h"
+#include "backup/excel_backup.h"
+#include "backup/xlsx_reader.h"
 #include "core/money.h"
+#include "import/xlsx_source.h"
 #include "ui/main_window/main_window.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTableView>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace zembra::smoke {
 namespace {
@@ -24,6 +30,7 @@ constexpr qint64 OPEN = 110000;
 const QString AFTER_BACKUP = QStringLiteral("YEDEKTEN SONRA");
 const QString SAFETY = QStringLiteral("\nGüvenlik yedeği: ");
 const QString WRITTEN = QStringLiteral("Yedek başarıyla oluşturuldu:\n");
+const QString EXCEL_WRITTEN = QStringLiteral("Excel yedeği başarıyla oluşturuldu:\n");
 
 qint64 customer_count(Run& run) {
     const auto row =
@@ -58,6 +65,40 @@ void backup_validation(Run& run) {
     MainWindow& window = main_window(run);
     open_page(window, QStringLiteral("Yedekleme"));
     window.backups.validate(run.facts.backup_file);
+    run.shot(window);
+}
+
+// The readable copy, read back as any spreadsheet would read it: its four sheets, and the
+// customer with the balance the ledger holds.
+void excel_backup(Run& run) {
+    MainWindow& window = main_window(run);
+    open_page(window, QStringLiteral("Yedekleme"));
+    click(window, QStringLiteral("Şimdi Excel Yedeği Al"));
+    QString written;
+    for (const modal::Shown& box : run.boxes())
+        if (box.text.startsWith(EXCEL_WRITTEN)) written = box.text.mid(EXCEL_WRITTEN.size());
+    expect(!written.isEmpty(), QStringLiteral("no word that the Excel backup was written"));
+    const QStringList sheets = xlsx_reader::sheet_names(written);
+    expect(excel_backup::has_expected_sheets(sheets),
+           QStringLiteral("the Excel backup holds the sheets %1").arg(sheets.join(u',')));
+    QFile file(written);
+    expect(file.open(QIODevice::ReadOnly),
+           QStringLiteral("the Excel backup %1 cannot be read").arg(written));
+    importer::ReadBudget budget;
+    const std::vector<importer::Table> tables = importer::xlsx_tables(file.readAll(), budget);
+    const auto summary = std::find_if(tables.begin(), tables.end(), [](const importer::Table& t) {
+        return t.name == excel_backup::SHEET_NAMES.front();
+    });
+    expect(summary != tables.end(), QStringLiteral("the customers' sheet has no rows"));
+    bool found = false;
+    for (const importer::Row& row : summary->rows) {
+        QStringList cells;
+        for (qsizetype i = 0; i < row.size(); ++i) cells << row.cell(i).plain();
+        found = found || (cells.contains(run.facts.customer_title) &&
+                          cells.contains(QString::number(OPEN / 100)));
+    }
+    expect(found, QStringLiteral("the customers' sheet lacks \"%1\" with its balance")
+                      .arg(run.facts.customer_title));
     run.shot(window);
 }
 
@@ -116,6 +157,7 @@ std::vector<Step> backup_steps() {
     return {
         {QStringLiteral("backup"), {QStringLiteral("sign_in")}, 30000, backup_now},
         {QStringLiteral("backup_validation"), {QStringLiteral("backup")}, 20000, backup_validation},
+        {QStringLiteral("excel_backup"), {QStringLiteral("payment")}, 30000, excel_backup},
         {QStringLiteral("restore"), {QStringLiteral("backup_validation")}, 30000, restore},
         {QStringLiteral("sign_in_after_restore"),
          {QStringLiteral("restore")},

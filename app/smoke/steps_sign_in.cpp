@@ -71,6 +71,43 @@ void first_run_setup(Run& run) {
     expect(!code.trimmed().isEmpty(), QStringLiteral("no recovery code was shown"));
     expect_signed_in(run, session);
     run.facts.pin = PIN;
+    run.facts.recovery_code = code.trimmed();
+}
+
+// The PIN forgotten: the sign-in dialog's reset with the recovery code of the first set-up,
+// then a sign-in with the new PIN. The program keeps a safety copy before the reset.
+void pin_recovery(Run& run) {
+    Session& session = run.current();
+    expect_fresh_cycle(session);
+    const QString new_pin = QStringLiteral("9163");
+    modal::set_next_responder(respond(run, [&](QDialog& login) {
+        modal::set_next_responder(respond(run, [&](QDialog& reset) {
+            activate(reset);
+            type_text(child<QLineEdit>(reset, QStringLiteral("username")), ADMIN);
+            type_text(child<QLineEdit>(reset, QStringLiteral("code")), run.facts.recovery_code);
+            type_text(child<QLineEdit>(reset, QStringLiteral("pin")), new_pin);
+            type_text(child<QLineEdit>(reset, QStringLiteral("pin_repeat")), new_pin);
+            run.shot(reset);
+            click(reset, QStringLiteral("PIN'i Sıfırla"));
+        }));
+        click(login, QStringLiteral("Kurtarma kodu ile PIN sıfırla"));
+        type_text(child<QLineEdit>(login, QStringLiteral("username")), ADMIN);
+        type_text(child<QLineEdit>(login, QStringLiteral("secret")), new_pin);
+        click(login, QStringLiteral("Giriş yap"));
+        note_refusal(run, login);
+    }));
+    const bool in = session.sign_in();
+    bool reported = false;
+    for (const modal::Shown& box : run.boxes())
+        reported =
+            reported || box.text.startsWith(QStringLiteral("PIN'iniz başarıyla sıfırlandı."));
+    expect(reported, QStringLiteral("no word that the PIN was reset"));
+    expect(in, QStringLiteral("the new PIN did not let the administrator in"));
+    expect_signed_in(run, session);
+    run.facts.pin = new_pin;
+    QDir backups(run.backup_folder());
+    expect(!backups.entryList({QStringLiteral("PIN_RECOVERY_*")}, QDir::Files).isEmpty(),
+           QStringLiteral("no safety copy was taken before the PIN reset"));
 }
 
 }  // namespace
@@ -116,6 +153,16 @@ std::vector<Step> sign_in_steps_first() {
 std::vector<Step> sign_out_steps() {
     return {
         {QStringLiteral("sign_out"), {QStringLiteral("sign_in_after_restore")}, 20000, sign_out}};
+}
+
+std::vector<Step> recovery_steps() {
+    return {
+        {QStringLiteral("pin_recovery"), {QStringLiteral("sign_out")}, 30000, pin_recovery},
+        {QStringLiteral("sign_out_after_recovery"),
+         {QStringLiteral("pin_recovery")},
+         20000,
+         sign_out},
+    };
 }
 
 }  // namespace zembra::smoke
