@@ -42,6 +42,27 @@ QString stamp(const QDateTime& moment) {
     return moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
+// Where the list's columns sit in its rows: found once a refresh, not by name on every line.
+struct Positions {
+    Positions() = default;
+    explicit Positions(const Record& first) {
+        const QStringList& names = first.columns();
+        const auto of = [&](const char* name) {
+            return static_cast<size_t>(names.indexOf(QLatin1String(name)));
+        };
+        id = of("id");
+        customer_title = of("customer_title");
+        title = of("title");
+        event_at = of("event_at");
+        notify_at = of("notify_at");
+        priority = of("priority");
+        done = of("done");
+        expected_amount = of("expected_amount");
+    }
+    size_t id = 0, customer_title = 0, title = 0, event_at = 0, notify_at = 0, priority = 0,
+           done = 0, expected_amount = 0;
+};
+
 bool is_automatic(const Record& reminder) {
     return !reminder.is_null(QStringLiteral("movement_id"));
 }
@@ -131,34 +152,35 @@ void MainWindow::refresh_reminders() {
     const QDateTime moment = clock::now();
     const QString current = stamp(moment);
     const auto filter = static_cast<Service::ReminderFilter>(p.filter->currentIndex());
-    const Records list = s.reminder_list(filter, current);
+    Records list = s.reminder_list(filter, current);
 
     p.reminder_records.clear();
     QList<TableRow> rows;
     rows.reserve(static_cast<qsizetype>(list.size()));
     std::map<int, QColor> colours;
-    for (const Record& r : list) {
-        const bool done = r.integer(QStringLiteral("done")) != 0;
-        const QString notify_at = r.text(QStringLiteral("notify_at"));
+    const Positions at = list.empty() ? Positions() : Positions(list.front());
+    for (Record& r : list) {
+        const std::vector<QVariant>& v = r.values();
+        const bool done = v[at.done].toLongLong() != 0;
+        const QString notify_at = v[at.notify_at].toString();
         const bool due = notify_at <= current;
         const QString status = done  ? QStringLiteral("Tamamlandı")
                                : due ? QStringLiteral("Zamanı geldi")
                                      : QStringLiteral("Yaklaşıyor");
         // A reminder saved without an amount for a customer owing nothing stores 0: no amount.
-        const qint64 expected = r.integer(QStringLiteral("expected_amount"));
+        const qint64 expected = v[at.expected_amount].toLongLong();
         const Cell amount =
             expected != 0 ? Cell(SortValue{QString(), expected}) : Cell(std::nullopt);
         colours.emplace_hint(colours.end(), int(rows.size()),
                              done  ? DONE_COLOUR
                              : due ? DUE_COLOUR
                                    : COMING_COLOUR);
-        const qint64 id = r.integer(QStringLiteral("id"));
+        const qint64 id = v[at.id].toLongLong();
         rows.append({id,
-                     {r.text(QStringLiteral("customer_title")), r.text(QStringLiteral("title")),
-                      SortValue{QString(), r.text(QStringLiteral("event_at"))},
-                      SortValue{QString(), notify_at}, r.text(QStringLiteral("priority")), status,
-                      amount}});
-        p.reminder_records.emplace_hint(p.reminder_records.end(), id, r);
+                     {v[at.customer_title].toString(), v[at.title].toString(),
+                      SortValue{QString(), v[at.event_at].toString()},
+                      SortValue{QString(), notify_at}, v[at.priority].toString(), status, amount}});
+        p.reminder_records.emplace(id, std::move(r));
     }
     fill_table(p.list, rows, {AMOUNT_COLUMN}, colours);
     // A line's status and the time filters change only when an open reminder's time comes or
