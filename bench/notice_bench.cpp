@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -67,12 +68,24 @@ void forget_claims(Database& db) {
         [](Connection& c) { c.exec(QStringLiteral("DELETE FROM reminder_notifications")); });
 }
 
-size_t bare_page_read(Connection& c, bool only_open) {
+// Every line of a filter, read as plainly as SQL allows (no index order asked for): what any
+// full list of the filter costs at least.
+size_t bare_page_read(Connection& c, int filter, const QString& now) {
+    const QString week = QDateTime::fromString(now, Qt::ISODate)
+                             .addDays(7)
+                             .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const QStringList conditions = {
+        QStringLiteral("AND r.done=0"), QStringLiteral("AND r.done=0 AND r.notify_at<=?1"),
+        QStringLiteral("AND r.done=0 AND r.notify_at>?1 AND r.notify_at<=?2"),
+        QStringLiteral("AND r.done=1"), QString()};
     return c
         .rows(QStringLiteral("SELECT r.*, c.title AS customer_title, c.phone FROM reminders r "
                              "JOIN customers c ON c.id=r.customer_id WHERE c.company_id=1 "
-                             "AND r.deleted_at IS NULL %1 ORDER BY r.notify_at, r.id LIMIT 1001")
-                  .arg(only_open ? QStringLiteral("AND r.done=0") : QString()))
+                             "AND r.deleted_at IS NULL %1")
+                  .arg(conditions[filter]),
+              filter == 1   ? Params{now}
+              : filter == 2 ? Params{now, week}
+                            : Params{})
         .size();
 }
 
@@ -176,17 +189,22 @@ int main(int argc, char** argv) {
     // --- the reminders page ---
     window->navigate(3);
     auto* filter = window->findChild<QComboBox*>(QStringLiteral("reminderFilter"));
-    for (const auto& [index, name, only_open] :
-         {std::tuple{0, "Bekleyenler", true}, std::tuple{4, "Tümü", false}}) {
+    // Every line of each filter, filled into the list: the fill beside the service's read and
+    // beside the bare read of the same rows.
+    for (int index = 0; index < filter->count(); ++index) {
         filter->setCurrentIndex(index);
+        auto* list = window->findChild<QTableView*>(QStringLiteral("reminderList"));
         const double refresh = best_ms(runs, [&] { window->refresh(); });
-        const double bare = best_ms(runs, [&] { bare_page_read(c, only_open); });
+        const QString moment = now();
+        const double bare = best_ms(runs, [&] { bare_page_read(c, index, moment); });
         const double call = best_ms(runs, [&] {
-            service.reminder_list(static_cast<Service::ReminderFilter>(index), now(), 1000);
+            service.reminder_list(static_cast<Service::ReminderFilter>(index), moment);
         });
-        const QString what = QStringLiteral("reminders page refresh, %1").arg(name);
-        ratio(qPrintable(what), refresh, "bare read of 1001 lines", bare);
-        ratio("  of which reminder_list", call, "bare read of 1001 lines", bare);
+        const QString what = QStringLiteral("reminders page \"%1\" (%2 lines)")
+                                 .arg(filter->itemText(index))
+                                 .arg(list->model()->rowCount());
+        ratio(qPrintable(what), refresh, "reminder_list", call);
+        ratio("  reminder_list", call, "bare read of the same lines", bare);
     }
     const double everything = best_ms(1, [&] { service.reminders(true); });
     std::printf("%-40s %9.1f ms (every reminder of the company, as a full read costs)\n",

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
 
     // The overview: its one service call, and what the page did before (two scans).
     Overview overview;
-    const double bare_overview = best_ms(runs, [&] { overview = service.overview(200); });
+    const double bare_overview = best_ms(runs, [&] { overview = service.overview(); });
     const double separate = best_ms(runs, [&] {
         service.dashboard();
         service.blacklist_summary();
@@ -79,8 +79,7 @@ int main(int argc, char** argv) {
     const double overview_page = best_ms(runs, [&] { window.refresh(); });
     line("overview page refresh", overview_page, "overview()", bare_overview);
     line("  (the former separate calls)", separate, "overview()", bare_overview);
-    std::printf("%-40s %zu collection rows shown, %lld more\n", "", overview.collections.size(),
-                overview.more);
+    std::printf("%-40s %zu attention rows shown\n", "", overview.attention.size());
 
     // The collections page on its default filter and on the widest one.
     size_t items = 0;

@@ -32,14 +32,23 @@ struct ComingReminder {
     bool due = false;  // its notification time has come
 };
 
-// Everything the overview shows, from one pass over the movements. The lists hold the most
-// urgent rows, collections first, up to the limit asked for; `more` counts the rows left out.
+// One line of the attention table: the entry at `index` of the overview's collections, or of
+// its reminders.
+struct AttentionRow {
+    bool reminder = false;
+    size_t index = 0;
+};
+
+// Everything the overview shows, from one pass over the movements.
 struct Overview {
     Dashboard figures;
     BlacklistSummary blacklist;
-    std::vector<DueCollection> collections;
-    std::vector<ComingReminder> reminders;
-    qint64 more = 0;
+    std::vector<DueCollection> collections;  // by effective due date, then id
+    std::vector<ComingReminder> reminders;   // by notification time, then id
+    // Every collection and reminder, in the order the page lists them: what is due, the latest
+    // day first (today's work on top, years-old debts at the bottom), a day's collections before
+    // its reminders; then the reminders still ahead, the nearest first.
+    std::vector<AttentionRow> attention;
     // The figures and lists change with time alone at this moment (midnight, a reminder falling
     // due or coming within seven days), even when the data file does not.
     QDateTime valid_until;
@@ -48,6 +57,6 @@ struct Overview {
 // The overview of a company as of `now` on the given connection; Service::overview runs it on
 // the service's connection, the window on a read-only one of its own thread.
 Overview compute_overview(Connection& connection, std::optional<qint64> company_id,
-                          const QDateTime& now, int limit);
+                          const QDateTime& now);
 
 }  // namespace zembra

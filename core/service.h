@@ -11,9 +11,9 @@
 #include "core/report_rows.h"
 
 #include <QMap>
-#include <QVariant>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 #include <utility>
@@ -25,14 +25,14 @@ inline const QStringList KINDS = {QStringLiteral("Borçlandır"), QStringLiteral
                                   QStringLiteral("Tahsilat"), QStringLiteral("Ödeme")};
 inline const QStringList POSITIVE = {QStringLiteral("Borçlandır"), QStringLiteral("Ödeme")};
 inline const QStringList CUSTOMER_FIELDS = {
-    QStringLiteral("title"),      QStringLiteral("contact"),      QStringLiteral("phone"),
-    QStringLiteral("phone2"),     QStringLiteral("email"),        QStringLiteral("address"),
-    QStringLiteral("city"),       QStringLiteral("district"),     QStringLiteral("tax_office"),
-    QStringLiteral("tax_number"), QStringLiteral("credit_limit"), QStringLiteral("note"),
+    QStringLiteral("title"),       QStringLiteral("contact"),      QStringLiteral("phone"),
+    QStringLiteral("phone2"),      QStringLiteral("email"),        QStringLiteral("address"),
+    QStringLiteral("city"),        QStringLiteral("district"),     QStringLiteral("tax_office"),
+    QStringLiteral("tax_number"),  QStringLiteral("credit_limit"), QStringLiteral("note"),
     QStringLiteral("blacklisted"), QStringLiteral("active")};
-inline const QStringList COMPANY_SETTING_KEYS = {
-    QStringLiteral("company"), QStringLiteral("address"), QStringLiteral("phone"),
-    QStringLiteral("email"), QStringLiteral("tax")};
+inline const QStringList COMPANY_SETTING_KEYS = {QStringLiteral("company"),
+                                                 QStringLiteral("address"), QStringLiteral("phone"),
+                                                 QStringLiteral("email"), QStringLiteral("tax")};
 
 // --- accounts and recovery ---
 // Refusal of a recovery-code reset once the technical-service mode has revoked the code.
@@ -123,7 +123,7 @@ void _audit_row(Connection& connection, std::optional<qint64> user_id, const QSt
 // The domain core: every window changes business data through it. It holds the open data
 // file, the signed-in user and the active company.
 class Service {
-public:
+  public:
     explicit Service(Database& db);
 
     Database& db() { return db_; }
@@ -183,8 +183,7 @@ public:
 
     // --- ledger: collection tracking ---
     Records collections(bool include_done = false, bool include_reminders = false);
-    void collection_action(qint64 item_id, const QString& action,
-                           const QString& value = QString());
+    void collection_action(qint64 item_id, const QString& action, const QString& value = QString());
     Records collection_notes(qint64 item_id);
     void apply_reminder_collection(qint64 reminder_id, qint64 collected);
     // The collection items as the collections page asks for them (follow-ups closed or not,
@@ -260,9 +259,9 @@ public:
     void clear_demo();
 
     // --- overview and collecting against an item ---
-    // The overview figures, the blacklist summary and the most urgent attention rows (at most
-    // `limit` in all) from one pass over the movements (see core/overview.h).
-    Overview overview(int limit = 200);
+    // The overview figures, the blacklist summary and every attention row, the most urgent
+    // first, from one pass over the movements (see core/overview.h).
+    Overview overview();
     // The amount a collection must bring to settle this collection item: credits pay the
     // customer's oldest debts first, so every older debt still open has to be paid with it.
     qint64 amount_to_clear(qint64 item_id);
@@ -270,11 +269,6 @@ public:
     // --- reminders page and due notice ---
     // The filters of the reminders page, in the order of its combo.
     enum class ReminderFilter { Pending, Due, Upcoming, Done, All };
-    // One page of the reminders list: rows as `reminders` gives them, and whether more exist.
-    struct ReminderList {
-        Records rows;
-        bool more = false;
-    };
     // What is due at one moment: open reminders whose notify time has come (id, title,
     // notify_at, movement_id, customer_title), open collection items whose effective due date
     // has come and whose debit has no linked reminder, and the next notify time still ahead
@@ -285,9 +279,11 @@ public:
         QString next_notify_at;
     };
 
-    // At most `limit` reminders of the filter at `current_time`, in notify-time order; the
-    // bounds are applied in SQL, so only the shown lines are read.
-    ReminderList reminder_list(ReminderFilter filter, const QString& current_time, int limit);
+    // Every reminder of the filter at `current_time` (rows as `reminders` gives them, with the
+    // customer's title and phone), nearest to that moment first: open ones whose time has come
+    // the latest first, then those still ahead the nearest first, then completed ones the
+    // latest first. Each part is read in that order from the notify-time index.
+    Records reminder_list(ReminderFilter filter, const QString& current_time);
     DueItems due_items(const QString& current_time);
     // The first moment after `current_time` at which an open reminder falls due or comes within
     // seven days; empty when none will. Until then the reminders page shows the same lines.
@@ -303,7 +299,7 @@ public:
     void check_recovery_code(const QString& username, const QString& code);
     void check_recovery_user(const QString& username);
 
-private:
+  private:
     struct CachedImage {
         QString encoded;
         QString path;

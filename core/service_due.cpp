@@ -16,12 +16,17 @@ namespace zembra {
 namespace {
 
 // Reminders are read through the (done, notify_at) index, which also gives the list's order
-// (notify time, then id); customers of other companies are passed over on the way.
+// (notify time, then id, either way); customers of other companies are passed over on the way.
 const QString PAGE_SELECT = QStringLiteral(
     "SELECT r.*, c.title AS customer_title, c.phone FROM reminders r "
     "INDEXED BY idx_reminder_due CROSS JOIN customers c ON c.id=r.customer_id "
     "WHERE c.company_id=? AND r.deleted_at IS NULL AND r.done=? ");
-const QString PAGE_ORDER = QStringLiteral(" ORDER BY r.notify_at, r.id LIMIT ?");
+// The parts of the list, each in its order straight from that index.
+const QString DUE_PART = QStringLiteral("AND r.notify_at<=? ORDER BY r.notify_at DESC, r.id DESC");
+const QString AHEAD_PART = QStringLiteral("AND r.notify_at>? ORDER BY r.notify_at, r.id");
+const QString WEEK_PART =
+    QStringLiteral("AND r.notify_at>? AND r.notify_at<=? ORDER BY r.notify_at, r.id");
+const QString DONE_PART = QStringLiteral("ORDER BY r.notify_at DESC, r.id DESC");
 
 const QString DUE_REMINDERS_SQL = QStringLiteral(
     "SELECT r.id, r.title, r.notify_at, r.movement_id, c.title AS customer_title "
@@ -72,51 +77,32 @@ std::unordered_set<qint64> unlinked_debits(Connection& c, qint64 company_id) {
     return debits;
 }
 
-QString page_condition(Service::ReminderFilter filter) {
-    using F = Service::ReminderFilter;
-    switch (filter) {
-        case F::Due:
-            return QStringLiteral("AND r.notify_at<=?");
-        case F::Upcoming:
-            return QStringLiteral("AND r.notify_at>? AND r.notify_at<=?");
-        default:
-            return {};
-    }
-}
-
 }  // namespace
 
-Service::ReminderList Service::reminder_list(ReminderFilter filter, const QString& current_time,
-                                             int limit) {
+Records Service::reminder_list(ReminderFilter filter, const QString& current_time) {
     require_user();
-    if (!company_id_ || limit <= 0) return {};
+    if (!company_id_) return {};
+    using F = ReminderFilter;
     const QString week = QDateTime::fromString(current_time, Qt::ISODate)
                              .addDays(7)
                              .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    // One more than asked tells whether more exist.
-    const qint64 wanted = qint64(limit) + 1;
-    Params params = {*company_id_, filter == ReminderFilter::Done ? 1 : 0};
-    if (filter == ReminderFilter::Due) params.push_back(current_time);
-    if (filter == ReminderFilter::Upcoming) {
-        params.push_back(current_time);
-        params.push_back(week);
-    }
-    params.push_back(wanted);
-    QString sql = PAGE_SELECT + page_condition(filter) + PAGE_ORDER;
-    if (filter == ReminderFilter::All) {
-        // Open and done ones each come ordered from the index; the merge sorts two short lists.
-        sql = QStringLiteral(
-                  "SELECT * FROM (SELECT * FROM (%1) UNION ALL SELECT * FROM (%1)) "
-                  "ORDER BY notify_at, id LIMIT ?")
-                  .arg(PAGE_SELECT + PAGE_ORDER);
-        params = {*company_id_, 0, wanted, *company_id_, 1, wanted, wanted};
-    }
-    ReminderList list{db_.rows(sql, params), false};
-    if (qint64(list.rows.size()) > limit) {
-        list.rows.resize(static_cast<size_t>(limit));
-        list.more = true;
-    }
-    return list;
+    Records rows;
+    const auto append = [&](const QString& sql, const Params& params) {
+        Records part = db_.rows(PAGE_SELECT + sql, params);
+        if (rows.empty()) {
+            rows = std::move(part);
+            return;
+        }
+        rows.insert(rows.end(), std::make_move_iterator(part.begin()),
+                    std::make_move_iterator(part.end()));
+    };
+    if (filter == F::Pending || filter == F::Due || filter == F::All)
+        append(DUE_PART, {*company_id_, 0, current_time});
+    if (filter == F::Pending || filter == F::All)
+        append(AHEAD_PART, {*company_id_, 0, current_time});
+    if (filter == F::Upcoming) append(WEEK_PART, {*company_id_, 0, current_time, week});
+    if (filter == F::Done || filter == F::All) append(DONE_PART, {*company_id_, 1});
+    return rows;
 }
 
 Service::DueItems Service::due_items(const QString& current_time) {
@@ -161,9 +147,8 @@ QString Service::next_reminder_change(const QString& current_time) {
     const QString falls_due = c.scalar(sql, {current_time, *company_id_}).toString();
     const QString enters_week = c.scalar(sql, {week_ahead, *company_id_}).toString();
     if (enters_week.isEmpty()) return falls_due;
-    const QString entry = QDateTime::fromString(enters_week, Qt::ISODate)
-                              .addDays(-7)
-                              .toString(Qt::ISODate);
+    const QString entry =
+        QDateTime::fromString(enters_week, Qt::ISODate).addDays(-7).toString(Qt::ISODate);
     return falls_due.isEmpty() ? entry : std::min(falls_due, entry);
 }
 

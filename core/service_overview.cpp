@@ -56,10 +56,46 @@ std::vector<DueCollection> due_collections(const Records& items, const QDate& to
     return due;
 }
 
+// Both lists come in ascending order; the due collections walk back from the latest day and the
+// due reminders merge in behind the collections of their day, the latest first.
+std::vector<AttentionRow> attention_order(const std::vector<DueCollection>& collections,
+                                          const std::vector<ComingReminder>& reminders) {
+    std::vector<AttentionRow> order;
+    order.reserve(collections.size() + reminders.size());
+    const auto first_ahead = std::find_if(reminders.begin(), reminders.end(),
+                                          [](const ComingReminder& r) { return !r.due; });
+    auto due_reminder = static_cast<qsizetype>(first_ahead - reminders.begin()) - 1;
+    auto collection = static_cast<qsizetype>(collections.size()) - 1;
+    while (collection >= 0 || due_reminder >= 0) {
+        if (collection < 0) {
+            order.push_back({true, static_cast<size_t>(due_reminder--)});
+            continue;
+        }
+        const QString& day = collections[static_cast<size_t>(collection)].effective_due;
+        // A day's collections are listed by id, so they are taken from its first one on.
+        if (due_reminder >= 0 &&
+            QStringView(reminders[static_cast<size_t>(due_reminder)].notify_at).left(10) > day) {
+            order.push_back({true, static_cast<size_t>(due_reminder--)});
+            continue;
+        }
+        qsizetype start = collection;
+        while (start > 0 && collections[static_cast<size_t>(start - 1)].effective_due == day)
+            --start;
+        for (qsizetype i = start; i <= collection; ++i)
+            order.push_back({false, static_cast<size_t>(i)});
+        collection = start - 1;
+        while (due_reminder >= 0 &&
+               QStringView(reminders[static_cast<size_t>(due_reminder)].notify_at).left(10) == day)
+            order.push_back({true, static_cast<size_t>(due_reminder--)});
+    }
+    for (auto ahead = first_ahead; ahead != reminders.end(); ++ahead)
+        order.push_back({true, static_cast<size_t>(ahead - reminders.begin())});
+    return order;
+}
+
 }  // namespace
 
-Overview compute_overview(Connection& c, std::optional<qint64> company_id, const QDateTime& now,
-                          int limit) {
+Overview compute_overview(Connection& c, std::optional<qint64> company_id, const QDateTime& now) {
     Overview result;
     result.valid_until = QDateTime(now.date().addDays(1), QTime(0, 0));
     if (!company_id) return result;
@@ -68,11 +104,6 @@ Overview compute_overview(Connection& c, std::optional<qint64> company_id, const
     result.collections =
         due_collections(ledger::debit_items(c, scan, true, now.date()), now.date(), result.figures);
 
-    const size_t room = static_cast<size_t>(std::max(limit, 0));
-    const size_t collections = result.collections.size();
-    if (collections > room) result.collections.resize(room);
-    const size_t reminder_room = room - result.collections.size();
-
     const QString moment = now.toString(STORED_TIME);
     const QString horizon = now.addDays(7).toString(STORED_TIME);
     c.each_row(OPEN_REMINDERS_SQL, {*company_id, horizon}, [&](sqlite3_stmt* row) {
@@ -80,7 +111,6 @@ Overview compute_overview(Connection& c, std::optional<qint64> company_id, const
         const QString notify_at = text_of(row, 5);
         if (notify_at > moment)
             keep_earlier(result.valid_until, QDateTime::fromString(notify_at, Qt::ISODate));
-        if (result.reminders.size() >= reminder_room) return;
         ComingReminder reminder{sqlite3_column_int64(row, 0),
                                 sqlite3_column_int64(row, 1),
                                 text_of(row, 2),
@@ -95,13 +125,12 @@ Overview compute_overview(Connection& c, std::optional<qint64> company_id, const
     const QString next = c.scalar(NEXT_REMINDER_SQL, {*company_id, horizon}).toString();
     if (!next.isEmpty())
         keep_earlier(result.valid_until, QDateTime::fromString(next, Qt::ISODate).addDays(-7));
-    result.more = static_cast<qint64>(collections - result.collections.size()) +
-                  result.figures.reminders - static_cast<qint64>(result.reminders.size());
+    result.attention = attention_order(result.collections, result.reminders);
     return result;
 }
 
-Overview Service::overview(int limit) {
-    return compute_overview(db_.connection(), company_id_, clock::now(), limit);
+Overview Service::overview() {
+    return compute_overview(db_.connection(), company_id_, clock::now());
 }
 
 qint64 Service::amount_to_clear(qint64 item_id) {

@@ -67,6 +67,10 @@ void KeyedTableModel::set_column_format(int column, Format format) {
     formats_[at] = std::move(format);
 }
 
+void KeyedTableModel::set_column_tool_tip(int column, ToolTip tip) {
+    tool_tips_[column] = std::move(tip);
+}
+
 QString KeyedTableModel::shown_text(size_t column, const Value& value) const {
     if (formatted(column) && value.sort) return formats_[column](*value.sort);
     return value.display;
@@ -151,6 +155,8 @@ QVariant KeyedTableModel::data(const QModelIndex& index, int role) const {
         case Qt::UserRole:
             return entry.key;
         case Qt::ToolTipRole:
+            if (const auto tip = tool_tips_.find(index.column()); tip != tool_tips_.end())
+                return tip->second(entry.key);
             return value.present ? shown_text(column, value) : QString();
         case Qt::TextAlignmentRole:
             if (numeric_.contains(index.column()))

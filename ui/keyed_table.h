@@ -32,6 +32,10 @@ class KeyedTableModel : public QAbstractTableModel {
     // rows in sight. The cells of such a column carry a sort key; their text is not used.
     using Format = std::function<QString(const SortKey&)>;
     void set_column_format(int column, Format format);
+    // Gives the cells of a column the tool tip `tip` finds for their row's key instead of their
+    // text; asked only when a tool tip is shown.
+    using ToolTip = std::function<QString(const QVariant& key)>;
+    void set_column_tool_tip(int column, ToolTip tip);
     // Shows only the rows whose position in the list given to `set_rows` passes `keep`; an
     // empty function shows every row.
     void set_filter(std::function<bool(int)> keep);
@@ -70,7 +74,8 @@ class KeyedTableModel : public QAbstractTableModel {
     std::vector<int> sorted_;  // positions in `entries_`, all of them, in sorted order
     std::vector<int> shown_;   // the ones that pass the filter, in the order shown
     QList<int> numeric_;
-    std::vector<Format> formats_;  // by column; empty where the given text is shown
+    std::vector<Format> formats_;       // by column; empty where the given text is shown
+    std::map<int, ToolTip> tool_tips_;  // by column
     std::function<bool(int)> keep_;
     std::optional<int> sort_column_;
     Qt::SortOrder sort_order_ = Qt::AscendingOrder;

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QTableWidget>
 
 namespace zembra::smoke {
 namespace {
@@ -108,10 +107,11 @@ void reminder(Run& run) {
     click(window, QStringLiteral("+ Yeni hatırlatma"));
     choose_entry(child<QComboBox>(window, QStringLiteral("reminderFilter")),
                  QStringLiteral("Tümü"));
-    auto& list = child<QTableWidget>(window, QStringLiteral("reminderList"));
+    auto& list = child<QTableView>(window, QStringLiteral("reminderList"));
     const auto listed = [&] {
-        for (int row = 0; row < list.rowCount(); ++row)
-            if (list.item(row, 1) && list.item(row, 1)->text() == REMINDER_TITLE) return true;
+        const QAbstractItemModel* rows = list.model();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            if (rows->index(row, 1).data().toString() == REMINDER_TITLE) return true;
         return false;
     };
     expect(run.wait_for(listed), QStringLiteral("the reminders page does not list the reminder"));

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <map>
+
 #include <sqlite3.h>
 
 using namespace zembra;
@@ -97,30 +99,69 @@ class TestOverview : public QObject {
                 QCOMPARE(r.customer_title, QStringLiteral("Borçlu"));
             }
         }
-        QCOMPARE(overview.more, 0);
+        QCOMPARE(overview.attention.size(),
+                 overview.collections.size() + overview.reminders.size());
         // The next change by time alone: midnight, before the reminder of 16 March 09:00.
         QCOMPARE(overview.valid_until, QDateTime(QDate(2024, 3, 16), QTime(0, 0)));
     }
 
-    void the_limit_keeps_the_most_urgent_rows_and_counts_the_rest() {
+    // Far more late debts than any page held before: every row is kept, today's work on top,
+    // older days below it, the reminders still ahead last.
+    void every_row_is_kept_with_todays_work_first() {
         const qint64 id = f->customer("Çok borçlu");
-        for (int day = 1; day <= 5; ++day)
-            f->move(id, DEBIT, 1000 * day, QStringLiteral("2024-02-0%1T10:00:00").arg(day),
-                    QStringLiteral("2024-03-0%1").arg(day));
-        f->service->save_reminder(id, "Ara", "", "2024-03-15T11:00:00", "2024-03-15T11:00:00");
+        // 201 late debits of another customer, written as an import would (without reminders),
+        // on 100 days of 2023, the first day holding three.
+        const qint64 old_customer = f->customer("Eski borçlu");
+        std::map<QString, QStringList> late_by_day;
+        f->db->transaction([&](Connection& c) {
+            for (int i = 0; i < 201; ++i) {
+                const QString due = QDate(2023, 1, 1).addDays(i % 100).toString(Qt::ISODate);
+                const qint64 item = c.insert(
+                    "INSERT INTO movements(customer_id, occurred_at, kind, amount, due_date, "
+                    "user_id, created_at) VALUES(?, '2022-12-01T10:00:00', ?, 100, ?, ?, 'x')",
+                    {old_customer, DEBIT, due, f->user_id});
+                late_by_day[due] << QStringLiteral("c") + QString::number(item);
+            }
+        });
+        const qint64 today = f->move(id, DEBIT, 5000, "2024-03-01T10:00:00", "2024-03-15");
+        const qint64 yesterday = f->move(id, DEBIT, 700, "2024-03-01T11:00:00", "2024-03-14");
+        const auto reminder = [&](const char* title, const char* at) {
+            return QStringLiteral("r") +
+                   QString::number(f->service->save_reminder(id, title, "", at, at));
+        };
+        const auto automatic = [&](qint64 movement) {
+            return QStringLiteral("r") +
+                   QString::number(
+                       f->count("SELECT id FROM reminders WHERE movement_id=?", {movement}));
+        };
+        const QString now_due = reminder("Şimdi", "2024-03-15T11:00:00");
+        const QString morning = reminder("Sabah", "2024-03-15T08:00:00");
+        const QString old = reminder("Eski", "2023-01-01T10:00:00");
+        const QString soon = reminder("Yakında", "2024-03-18T10:00:00");
+        const QString later_today = reminder("Öğleden sonra", "2024-03-15T15:00:00");
 
-        const Overview three = f->service->overview(3);
-        QCOMPARE(three.collections.size(), size_t(3));
-        QCOMPARE(three.collections[0].remaining, 1000);
-        QCOMPARE(three.collections[2].remaining, 3000);
-        QVERIFY(three.reminders.empty());
-        QCOMPARE(three.more, 2 + three.figures.reminders);
-        QCOMPARE(three.figures.overdue, 15000);  // the figures count every row
+        const Overview overview = f->service->overview();
+        compare_with_separate_queries(*f->service, overview);
+        QCOMPARE(overview.collections.size(), size_t(203));
+        QCOMPARE(overview.reminders.size(), size_t(overview.figures.reminders));
+        QCOMPARE(overview.reminders.size(), size_t(7));
 
-        const Overview all = f->service->overview(200);
-        QCOMPARE(all.collections.size(), size_t(5));
-        QCOMPARE(all.reminders.size(), size_t(all.figures.reminders));
-        QCOMPARE(all.more, 0);
+        QStringList order;
+        for (const AttentionRow& row : overview.attention)
+            order << (row.reminder
+                          ? QStringLiteral("r") + QString::number(overview.reminders[row.index].id)
+                          : QStringLiteral("c") +
+                                QString::number(overview.collections[row.index].item_id));
+        QStringList expected = {QStringLiteral("c") + QString::number(today),
+                                now_due,
+                                automatic(today),
+                                morning,
+                                QStringLiteral("c") + QString::number(yesterday),
+                                automatic(yesterday)};
+        for (auto day = late_by_day.rbegin(); day != late_by_day.rend(); ++day)
+            expected << day->second;
+        expected << old << later_today << soon;
+        QCOMPARE(order, expected);
     }
 
     void a_reminder_entering_the_week_ends_the_validity() {

@@ -21,24 +21,42 @@ class TestReminderViews : public QObject {
     Q_OBJECT
 
   private slots:
-    // Open and completed reminders interleave in time; a cut list still follows notify time.
-    void all_merges_open_and_done_before_cutting() {
+    // Clock: 15 March 2024, 12:00. Every line of a filter is listed, what is nearest to now on
+    // top: open ones whose time has come the latest first (equal times: the newest entry
+    // first), then those ahead the nearest first, then completed ones the latest first.
+    void each_filter_lists_the_nearest_first_data() {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList due = {"şimdi 2", "şimdi", "sabah", "geçmiş"};
+        const QStringList ahead = {"yarın", "uzak"};
+        const QStringList done = {"bitti ileride", "bitti yeni", "bitti eski"};
+        QTest::newRow("Bekleyenler") << int(Filter::Pending) << due + ahead;
+        QTest::newRow("Zamanı gelenler") << int(Filter::Due) << due;
+        QTest::newRow("Yaklaşan 7 gün") << int(Filter::Upcoming) << QStringList{"yarın"};
+        QTest::newRow("Tamamlananlar") << int(Filter::Done) << done;
+        QTest::newRow("Tümü") << int(Filter::All) << due + ahead + done;
+    }
+    void each_filter_lists_the_nearest_first() {
+        QFETCH(int, filter);
+        QFETCH(QStringList, expected);
         LedgerFixture f;
         const qint64 customer = f.customer("Ahmet");
-        for (int i = 0; i < 6; ++i) {
-            const QString at = QStringLiteral("2024-03-1%1T09:00:00").arg(i);
-            const qint64 id = f.service->save_reminder(customer, QString::number(i), "", at, at);
-            if (i % 2) f.service->reminder_action(id, std::nullopt, true);
-        }
-        const Service::ReminderList cut = f.service->reminder_list(Filter::All, now(), 4);
-        QCOMPARE(titles(cut.rows), QStringList({"0", "1", "2", "3"}));
-        QVERIFY(cut.more);
-        const Service::ReminderList whole = f.service->reminder_list(Filter::All, now(), 6);
-        QCOMPARE(whole.rows.size(), size_t(6));
-        QVERIFY(!whole.more);
-        QCOMPARE(titles(f.service->reminder_list(Filter::Done, now(), 10).rows),
-                 QStringList({"1", "3", "5"}));
-        QCOMPARE(whole.rows.front().text("customer_title"), QStringLiteral("Ahmet"));
+        const auto add = [&](const char* title, const char* at, bool done = false) {
+            const qint64 id = f.service->save_reminder(customer, title, "", at, at);
+            if (done) f.service->reminder_action(id, std::nullopt, true);
+        };
+        add("bitti yeni", "2024-03-14T09:00:00", true);
+        add("uzak", "2024-04-30T10:00:00");
+        add("şimdi", "2024-03-15T12:00:00");
+        add("geçmiş", "2024-03-10T09:00:00");
+        add("bitti ileride", "2024-03-20T09:00:00", true);
+        add("yarın", "2024-03-16T10:00:00");
+        add("sabah", "2024-03-15T08:00:00");
+        add("bitti eski", "2024-01-05T09:00:00", true);
+        add("şimdi 2", "2024-03-15T12:00:00");
+        const Records rows = f.service->reminder_list(Filter(filter), now());
+        QCOMPARE(titles(rows), expected);
+        QCOMPARE(rows.front().text("customer_title"), QStringLiteral("Ahmet"));
     }
 
     void lists_stay_within_the_active_company() {
@@ -50,8 +68,7 @@ class TestReminderViews : public QObject {
         const qint64 theirs = f.customer("Zeynep");
         f.service->save_reminder(theirs, "Onların", "", now(), now());
         for (const Filter filter : {Filter::Pending, Filter::Due, Filter::All})
-            QCOMPARE(titles(f.service->reminder_list(filter, now(), 10).rows),
-                     QStringList({"Onların"}));
+            QCOMPARE(titles(f.service->reminder_list(filter, now())), QStringList({"Onların"}));
         QCOMPARE(titles(f.service->due_items(now()).reminders), QStringList({"Onların"}));
     }
 

@@ -13,9 +13,9 @@
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QPlainTextEdit>
-#include <QStackedWidget>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QStackedWidget>
+#include <QTableView>
 
 #include <sqlite3.h>
 
@@ -41,10 +41,9 @@ QWidget* page_of(const MainWindow& window, int index) {
     return window.findChild<QStackedWidget*>()->widget(index);
 }
 
-// The attention table is a table widget and the collections list a model/view list; both are
-// read through their models.
+// Both lists are read through their models.
 QTableView* attention(const MainWindow& window) {
-    return window.findChild<QTableWidget*>(QStringLiteral("attention"));
+    return window.findChild<QTableView*>(QStringLiteral("attention"));
 }
 
 QTableView* collection_list(const MainWindow& window) {
@@ -201,7 +200,8 @@ class OverviewCollectionsTest : public QObject {
         QCOMPARE(row_texts(rows, 0),
                  (QStringList{"Geciken", "Tahsilat", "250,00 TL", "10.03.2024", "3 gün gecikmiş"}));
         QCOMPARE(colour_at(rows, 0, 4), LATE);
-        QCOMPARE(data_at(rows, 0, 2, Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+        QCOMPARE(data_at(rows, 0, 2, Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignRight | Qt::AlignVCenter));
         QCOMPARE(row_texts(rows, 1)[4], QStringLiteral("Hatırlatma zamanı geldi"));
         QCOMPARE(hint_text(*window),
                  QStringLiteral("Cari kartını açmak için bir satıra çift tıklayın."));
@@ -242,6 +242,42 @@ class OverviewCollectionsTest : public QObject {
         QVERIFY(modal::take_shown().isEmpty());
         QCOMPARE(rows_of(list), 0);
         QCOMPARE(shop.service->collection_notes(debit).size(), size_t(2));
+    }
+
+    // Hundreds of late debts, as an imported ledger brings them: the table holds every one, and
+    // what falls on today (the debit due today, a reminder due now) leads it.
+    void every_attention_row_is_listed_with_today_first() {
+        Shop shop;
+        const qint64 old = shop.customer("Eski borçlu");
+        shop.db->transaction([&](Connection& c) {
+            for (int i = 0; i < 201; ++i)
+                c.exec(
+                    "INSERT INTO movements(customer_id, occurred_at, kind, amount, due_date, "
+                    "user_id, created_at) VALUES(?, '2023-01-01T10:00:00', ?, 100, ?, ?, 'x')",
+                    {old, DEBIT, QDate(2023, 2, 1).addDays(i).toString(Qt::ISODate), shop.user_id});
+        });
+        shop.debt("Bugünkü", 25000, day(0));  // with its automatic reminder of 09:00
+        const qint64 later = shop.customer("Sonraki");
+        shop.service->save_reminder(later, "Şimdi ara", "", "2024-03-13T11:30:00",
+                                    "2024-03-13T11:30:00");
+        shop.service->save_reminder(later, "Cuma", "", "2024-03-15T10:00:00",
+                                    "2024-03-15T10:00:00");
+        auto window = shop.open();
+        QTableView* rows = attention(*window);
+        QCOMPARE(rows_of(rows), 201 + 1 + 3);
+        QCOMPARE(row_texts(rows, 0),
+                 (QStringList{"Bugünkü", "Tahsilat", "250,00 TL", "13.03.2024", "Bugün vade"}));
+        QCOMPARE(row_texts(rows, 1), (QStringList{"Sonraki", "Şimdi ara", "—", "13.03.2024 11:30",
+                                                  "Hatırlatma zamanı geldi"}));
+        QCOMPARE(row_texts(rows, 2)[3], QStringLiteral("13.03.2024 09:00"));
+        // Then the late debits, the most recent first, down to the oldest.
+        QCOMPARE(row_texts(rows, 3)[3], QDate(2023, 2, 1).addDays(200).toString("dd.MM.yyyy"));
+        QCOMPARE(row_texts(rows, 203)[3], QStringLiteral("01.02.2023"));
+        QCOMPARE(colour_at(rows, 203, 0), LATE);
+        QCOMPARE(row_texts(rows, 204),
+                 (QStringList{"Sonraki", "Cuma", "—", "15.03.2024 10:00", "Yaklaşıyor"}));
+        QVERIFY(!has_label(*page_of(*window, 0), "ve 3 kayıt daha"));
+        QVERIFY(!has_label(*page_of(*window, 0), "ve 5 kayıt daha"));
     }
 
     void reminders_within_a_week_are_listed() {

@@ -14,7 +14,8 @@
 #include <QDateTimeEdit>
 #include <QProcess>
 #include <QSaveFile>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 
@@ -62,7 +63,18 @@ struct Window {
         window.show();
         window.navigate(3);
     }
-    QTableWidget* list() { return window.findChild<QTableWidget*>("reminderList"); }
+    QTableView* list() { return window.findChild<QTableView*>("reminderList"); }
+    int rows() { return list()->model()->rowCount(); }
+    QVariant data(int row, int column, int role = Qt::DisplayRole) {
+        return list()->model()->index(row, column).data(role);
+    }
+    QString text(int row, int column) { return data(row, column).toString(); }
+    QColor colour(qint64 id, int column) {
+        return data(row_of(id), column, Qt::ForegroundRole).value<QColor>();
+    }
+    QPoint centre(qint64 id) {
+        return list()->visualRect(list()->model()->index(row_of(id), 1)).center();
+    }
     QComboBox* filter() { return window.findChild<QComboBox*>("reminderFilter"); }
 
     // Picks a filter with the keyboard, as a person does.
@@ -75,17 +87,12 @@ struct Window {
     }
     QList<qint64> keys() {
         QList<qint64> found;
-        for (int row = 0; row < list()->rowCount(); ++row)
-            found << list()->item(row, 0)->data(Qt::UserRole).toLongLong();
+        for (int row = 0; row < rows(); ++row) found << data(row, 0, Qt::UserRole).toLongLong();
         return found;
     }
     int row_of(qint64 id) { return keys().indexOf(id); }
-    QString cell(qint64 id, int column) { return list()->item(row_of(id), column)->text(); }
-    void pick(qint64 id) {
-        QTableWidgetItem* item = list()->item(row_of(id), 1);
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
-                          list()->visualItemRect(item).center());
-    }
+    QString cell(qint64 id, int column) { return text(row_of(id), column); }
+    void pick(qint64 id) { QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, centre(id)); }
     bool press(const QString& caption) { return click(window, caption); }
     // The notice answered with "Göster".
     void show_notice() {
@@ -137,15 +144,17 @@ class RemindersPageTest : public QObject {
     void filters_bound_by_the_current_time_data() {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("shown");
+        // What has come, the latest first; then what is ahead, the nearest first; then what is
+        // completed, the latest first.
         QTest::newRow("Bekleyenler")
-            << "Bekleyenler" << QStringList{"past", "now", "next second", "seven days", "beyond"};
-        QTest::newRow("Zamanı gelenler") << "Zamanı gelenler" << QStringList{"past", "now"};
+            << "Bekleyenler" << QStringList{"now", "past", "next second", "seven days", "beyond"};
+        QTest::newRow("Zamanı gelenler") << "Zamanı gelenler" << QStringList{"now", "past"};
         QTest::newRow("Yaklaşan 7 gün")
             << "Yaklaşan 7 gün" << QStringList{"next second", "seven days"};
-        QTest::newRow("Tamamlananlar") << "Tamamlananlar" << QStringList{"done", "settled"};
+        QTest::newRow("Tamamlananlar") << "Tamamlananlar" << QStringList{"settled", "done"};
         QTest::newRow("Tümü") << "Tümü"
-                              << QStringList{"past",    "done",       "now",   "next second",
-                                             "settled", "seven days", "beyond"};
+                              << QStringList{"now",    "past",    "next second", "seven days",
+                                             "beyond", "settled", "done"};
     }
     void filters_bound_by_the_current_time() {
         QFETCH(QString, filter);
@@ -168,18 +177,16 @@ class RemindersPageTest : public QObject {
         Window w(shop);
         w.choose(filter);
         QStringList titles;
-        for (int row = 0; row < w.list()->rowCount(); ++row)
-            titles << w.list()->item(row, 1)->text();
+        for (int row = 0; row < w.rows(); ++row) titles << w.text(row, 1);
         QCOMPARE(titles, shown);
         const qint64 settled = shop.db->connection()
                                    .scalar("SELECT id FROM reminders WHERE movement_id IS NOT NULL")
                                    .toLongLong();
         if (shown.contains("settled")) {
             QCOMPARE(w.cell(settled, 5), QStringLiteral("Tamamlandı"));
-            QCOMPARE(w.list()->item(w.row_of(settled), 0)->foreground().color(), QColor("#2868bc"));
-            QVERIFY(w.list()
-                        ->item(w.row_of(settled), 1)
-                        ->toolTip()
+            QCOMPARE(w.colour(settled, 0), QColor("#2868bc"));
+            QVERIFY(w.data(w.row_of(settled), 1, Qt::ToolTipRole)
+                        .toString()
                         .endsWith("\nDüzenle / Detay: ilgili cari hareketi açar."));
         }
     }
@@ -193,31 +200,51 @@ class RemindersPageTest : public QObject {
         QCOMPARE(w.cell(due, 3), QStringLiteral("15.03.2024 12:00"));
         QCOMPARE(w.cell(due, 5), QStringLiteral("Zamanı geldi"));
         QCOMPARE(w.cell(due, 6), money(1250050, w.window.currency));
-        QCOMPARE(w.list()->item(w.row_of(due), 2)->foreground().color(), QColor("#be504a"));
+        QCOMPARE(w.colour(due, 2), QColor("#be504a"));
         QCOMPARE(w.cell(coming, 5), QStringLiteral("Yaklaşıyor"));
         QCOMPARE(w.cell(coming, 6), QStringLiteral("—"));
-        QCOMPARE(w.list()->item(w.row_of(coming), 0)->foreground().color(), QColor("#8a6e25"));
-        QCOMPARE(w.list()->item(w.row_of(due), 1)->toolTip(), QStringLiteral("Ara"));
+        QCOMPARE(w.colour(coming, 0), QColor("#8a6e25"));
+        QCOMPARE(w.data(w.row_of(due), 1, Qt::ToolTipRole).toString(), QStringLiteral("Ara"));
     }
 
-    void a_long_list_is_cut_with_a_note() {
+    // Over a thousand lines under a filter, as years of use leave them: every line is listed,
+    // and the one that matters now (completed today, due now) leads its filter.
+    void long_lists_hold_every_line_the_newest_first_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("Tamamlananlar") << "Tamamlananlar" << true << 1002;
+        QTest::newRow("Bekleyenler") << "Bekleyenler" << false << 1003;
+        QTest::newRow("Zamanı gelenler") << "Zamanı gelenler" << false << 1002;
+        QTest::newRow("Tümü") << "Tümü" << false << 1003;
+    }
+    void long_lists_hold_every_line_the_newest_first() {
+        QFETCH(QString, filter);
+        QFETCH(bool, done);
+        QFETCH(int, lines);
         Shop shop;
+        // 1001 old lines a year back, completed or overdue; one ahead.
         shop.db->transaction([&](Connection& c) {
-            for (int i = 0; i < 1003; ++i)
+            for (int i = 0; i < 1001; ++i)
                 c.exec(
                     "INSERT INTO reminders(customer_id, title, event_at, notify_at, user_id, "
-                    "created_at) VALUES(?, ?, ?, ?, ?, 'x')",
-                    {shop.ahmet, QString::number(i), at(i), at(i), shop.user_id});
+                    "created_at, done) VALUES(?, ?, ?, ?, ?, 'x', ?)",
+                    {shop.ahmet, QString::number(i), at(-365 * 86400 + i * 60),
+                     at(-365 * 86400 + i * 60), shop.user_id, done ? 1 : 0});
         });
+        shop.reminder("Sonra", at(3600));
+        const qint64 today = shop.reminder("Bugün", at(-600));
+        if (done) shop.service->reminder_action(today, std::nullopt, true);
         Window w(shop);
-        QCOMPARE(w.list()->rowCount(), 1000);
-        QCOMPARE(w.list()->item(999, 1)->text(), QStringLiteral("999"));
-        auto* note = w.window.findChild<QLabel*>("reminderMore");
-        QVERIFY(note->isVisible());
-        QVERIFY(note->text().contains("1000"));
-        w.choose("Tamamlananlar");
-        QCOMPARE(w.list()->rowCount(), 0);
-        QVERIFY(!note->isVisible());
+        w.choose(filter);
+        QCOMPARE(w.rows(), lines);
+        QCOMPARE(w.keys().first(), today);
+        QCOMPARE(w.cell(today, 5),
+                 done ? QStringLiteral("Tamamlandı") : QStringLiteral("Zamanı geldi"));
+        // The old ones follow, the latest first.
+        QCOMPARE(w.text(1, 1), QStringLiteral("1000"));
+        QCOMPARE(w.text(1001, 1), QStringLiteral("0"));
+        QVERIFY(!w.window.findChild<QLabel*>("reminderMore"));
     }
 
     void actions_need_a_chosen_line() {
@@ -308,8 +335,7 @@ class RemindersPageTest : public QObject {
 
         // A double click does the same, for a manual one the reminder form.
         modal::set_next_responder(note_type);
-        QTableWidgetItem* item = w.list()->item(w.row_of(manual), 1);
-        const QPoint centre = w.list()->visualItemRect(item).center();
+        const QPoint centre = w.centre(manual);
         QTest::mouseClick(w.list()->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(w.list()->viewport(), Qt::LeftButton, {}, centre);
         QCOMPARE(opened, QStringLiteral("Hatırlatmayı düzenle"));
@@ -463,8 +489,8 @@ class RemindersPageTest : public QObject {
             QVERIFY(click(dialog, "Kaydet"));
         });
         QVERIFY(w.press("+ Yeni hatırlatma"));
-        QCOMPARE(w.list()->rowCount(), 1);
-        QCOMPARE(w.list()->item(0, 1)->text(), QStringLiteral("Yeni görüşme"));
+        QCOMPARE(w.rows(), 1);
+        QCOMPARE(w.text(0, 1), QStringLiteral("Yeni görüşme"));
     }
 
     // --- the due notice ---
@@ -479,10 +505,10 @@ class RemindersPageTest : public QObject {
         w.choose("Yaklaşan 7 gün");
         QCOMPARE(w.keys(), QList<qint64>{soon});
         QCOMPARE(w.cell(soon, 5), QStringLiteral("Yaklaşıyor"));
-        w.list()->item(0, 1)->setText("işaret");
+        QSignalSpy refills(w.list()->model(), &QAbstractItemModel::modelReset);
         shop.clock.advance_seconds(300);
         w.window.tick();
-        QCOMPARE(w.list()->item(0, 1)->text(), QStringLiteral("işaret"));
+        QCOMPARE(refills.count(), 0);
         shop.clock.advance_seconds(300);
         w.window.tick();
         QCOMPARE(w.keys(), QList<qint64>{});

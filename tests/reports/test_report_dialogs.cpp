@@ -1,13 +1,13 @@
 // The reports page, the statement dialog and the general report dialog, driven as a shop owner
 // uses them, with boxes and file dialogs answered through the modal seam.
 #include "core/money.h"
-#include "ui/reports/company_report.h"
-#include "ui/reports/report_output.h"
 #include "reports/reports.h"
-#include "ui/reports/statement_dialog.h"
 #include "tests/gui/ledger_gui.h"
 #include "ui/dialogs/customer_detail.h"
 #include "ui/main_window/main_window.h"
+#include "ui/reports/company_report.h"
+#include "ui/reports/report_output.h"
+#include "ui/reports/statement_dialog.h"
 #include "ui/widgets.h"
 
 #include <QDateEdit>
@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <QTextTable>
@@ -381,6 +382,29 @@ class ReportDialogsTest : public QObject {
         QCOMPARE(resets.count(), 1);
         QCOMPARE(table.model()->rowCount(), 6);
         QVERIFY(label_starting(dialog, "Toplam borçlandırılan")->text().contains(money(40700)));
+    }
+
+    // More movements in the period than the printable view holds: the list has every one and
+    // opens at the latest, the one a customer asks about.
+    void a_long_statement_lists_every_movement_and_opens_at_the_latest() {
+        Ledger shop;
+        const qint64 busy = shop.customer("ÇOK HAREKETLİ");
+        add_many(shop, busy, 1200);
+        StatementDialog dialog(nullptr, *shop.service, busy);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* rows = dialog.findChild<QTableView*>("statement_rows");
+        QVERIFY(rows && rows->isVisible());
+        QCOMPARE(rows->model()->rowCount(), 1200);
+        const QModelIndex last = rows->model()->index(1199, 2);
+        QCOMPARE(last.data().toString(), QStringLiteral("Satır 1200"));
+        QCOMPARE(rows->model()->index(1199, 0).data().toString(),
+                 QStringLiteral("02.03.2024 00:20"));
+        QCOMPARE(rows->model()->index(1199, 3).data().toString(), money(1300));
+        QCOMPARE(rows->model()->index(0, 2).data().toString(), QStringLiteral("Satır 1"));
+        QVERIFY(rows->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(rows->verticalScrollBar()->value(), rows->verticalScrollBar()->maximum());
+        QVERIFY(rows->viewport()->rect().contains(rows->visualRect(last)));
     }
 
     void the_statement_viewer_is_capped() {

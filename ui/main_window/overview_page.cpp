@@ -9,13 +9,14 @@
 #include "core/log.h"
 #include "core/overview.h"
 #include "core/service.h"
+#include "ui/keyed_table.h"
 #include "ui/main_window/main_window.h"
 #include "ui/widgets.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <sqlite3.h>
@@ -41,6 +42,7 @@ const QStringList CARD_TITLES = {QStringLiteral("Toplam Alacak"),
 
 constexpr int OVERDUE_CARD = 3;
 constexpr int AMOUNT_COLUMN = 2;
+constexpr int TIME_COLUMN = 3;
 
 // The frame of every card of the page: its title in the card's caption style on top.
 QVBoxLayout* card_layout(QFrame* card, const QString& title) {
@@ -61,23 +63,24 @@ QFrame* figure_card(const QString& title, QLabel*& value, bool danger) {
     return card;
 }
 
-TableRow collection_row(const MainWindow& window, const DueCollection& item) {
+// The amount and time cells carry their stored values; the list formats only the rows in sight.
+TableRow collection_row(const DueCollection& item) {
     QString state = item.late_days > 0 ? QStringLiteral("%1 gün gecikmiş").arg(item.late_days)
                                        : QStringLiteral("Bugün vade");
     if (item.done) state += QStringLiteral(" • Takip kapalı");
     return {item.customer_id,
-            {item.title, QStringLiteral("Tahsilat"), window.fmt(item.remaining),
-             display_date(item.effective_due), state}};
+            {item.title, QStringLiteral("Tahsilat"), SortValue{QString(), item.remaining},
+             SortValue{QString(), item.effective_due}, state}};
 }
 
 // A reminder saved without an expected payment stores 0: it has no amount to show.
-TableRow reminder_row(const MainWindow& window, const ComingReminder& reminder) {
+TableRow reminder_row(const ComingReminder& reminder) {
+    const qint64 amount = reminder.expected_amount.value_or(0);
     return {
         reminder.customer_id,
         {reminder.customer_title, reminder.title,
-         reminder.expected_amount.value_or(0) != 0 ? Cell(window.fmt(*reminder.expected_amount))
-                                                   : Cell(std::nullopt),
-         display_date(reminder.notify_at),
+         amount != 0 ? Cell(SortValue{QString(), amount}) : Cell(std::nullopt),
+         SortValue{QString(), reminder.notify_at},
          reminder.due ? QStringLiteral("Hatırlatma zamanı geldi") : QStringLiteral("Yaklaşıyor")}};
 }
 
@@ -126,19 +129,22 @@ void show_overview(const MainWindow& window, OverviewPage& o, const Overview& da
                                 QStringLiteral(" Riskli Alacak"));
 
     QList<TableRow> rows;
+    rows.reserve(static_cast<qsizetype>(data.attention.size()));
     std::map<int, QColor> colours;
-    for (const DueCollection& item : data.collections) {
-        colours[static_cast<int>(rows.size())] = item.late_days > 0 ? LATE : TODAY;
-        rows.append(collection_row(window, item));
-    }
-    for (const ComingReminder& reminder : data.reminders) {
-        colours[static_cast<int>(rows.size())] = reminder.due ? LATE : APPROACHING;
-        rows.append(reminder_row(window, reminder));
+    for (const AttentionRow& row : data.attention) {
+        if (row.reminder) {
+            const ComingReminder& reminder = data.reminders[row.index];
+            colours.emplace_hint(colours.end(), static_cast<int>(rows.size()),
+                                 reminder.due ? LATE : APPROACHING);
+            rows.append(reminder_row(reminder));
+        } else {
+            const DueCollection& item = data.collections[row.index];
+            colours.emplace_hint(colours.end(), static_cast<int>(rows.size()),
+                                 item.late_days > 0 ? LATE : TODAY);
+            rows.append(collection_row(item));
+        }
     }
     fill_table(o.attention, rows, {AMOUNT_COLUMN}, colours);
-
-    o.more->setText(QStringLiteral("ve %1 kayıt daha").arg(data.more));
-    o.more->setVisible(data.more > 0);
     o.hint->setText(rows.isEmpty()
                         ? QStringLiteral("Bugün bekleyen iş yok. Yeni cari ve hatırlatma ekleyerek "
                                          "başlayabilirsiniz.")
@@ -195,17 +201,24 @@ QWidget* MainWindow::build_dashboard() {
 
     layout->addWidget(
         label(QStringLiteral("Bugünün tahsilatları ve hatırlatmaları"), QStringLiteral("section")));
+    // Every row, however many: a list behind a model costs what its rows in sight cost.
     o.attention =
-        table({QStringLiteral("Cari"), QStringLiteral("İş / Hatırlatma"), QStringLiteral("Tutar"),
-               QStringLiteral("Zaman"), QStringLiteral("Durum")});
+        keyed_table({QStringLiteral("Cari"), QStringLiteral("İş / Hatırlatma"),
+                     QStringLiteral("Tutar"), QStringLiteral("Zaman"), QStringLiteral("Durum")});
     o.attention->setObjectName(QStringLiteral("attention"));
-    connect(o.attention, &QTableWidget::cellDoubleClicked, this, [this] {
+    KeyedTableModel* attention = model_of(o.attention);
+    attention->set_column_format(AMOUNT_COLUMN, [this](const SortKey& key) {
+        const qint64* amount = std::get_if<qint64>(&key);
+        return amount ? fmt(*amount) : QStringLiteral("—");
+    });
+    attention->set_column_format(TIME_COLUMN, [](const SortKey& key) {
+        const QString* stored = std::get_if<QString>(&key);
+        return display_date(stored ? *stored : QString());
+    });
+    connect(o.attention, &QTableView::doubleClicked, this, [this] {
         guarded(this, [this] { open_customer(selected(overview_->attention).toLongLong()); });
     });
     layout->addWidget(o.attention, 1);
-    o.more = label(QString(), QStringLiteral("subheading"));
-    o.more->setVisible(false);
-    layout->addWidget(o.more);
     o.hint = label(QString(), QStringLiteral("subheading"));
     layout->addWidget(o.hint);
     return widget;
@@ -215,7 +228,7 @@ void MainWindow::refresh_dashboard() {
     OverviewPage& o = *overview_;
     ++o.generation;
     const DataStamp before = Freshness::stamp(s);
-    show_overview(*this, o, s.overview(OverviewPage::ATTENTION_ROWS));
+    show_overview(*this, o, s.overview());
     show_backup_age(s, o);
     o.freshness.mark(s, before, o.valid_until);
 }
@@ -237,7 +250,7 @@ void MainWindow::refresh_dashboard_in_background() {
             try {
                 const SqliteHandle handle = open_sqlite(path, SQLITE_OPEN_READONLY);
                 Connection connection(handle.get());
-                *result = compute_overview(connection, company, now, OverviewPage::ATTENTION_ROWS);
+                *result = compute_overview(connection, company, now);
             } catch (const std::exception& error) {
                 *failure = failure_message(error);
             }

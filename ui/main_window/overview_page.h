@@ -6,7 +6,7 @@
 #include <thread>
 
 class QLabel;
-class QTableWidget;
+class QTableView;
 
 namespace zembra {
 
@@ -14,16 +14,12 @@ class ClickableCard;
 
 // The widgets of the overview page ("Genel Bakış") and when its figures were computed.
 struct OverviewPage {
-    // The most urgent rows of the attention table; the rest are counted below it.
-    static constexpr int ATTENTION_ROWS = 200;
-
     // In the order of the cards: receivable, payable, today, overdue, reminders, customers.
     std::array<QLabel*, 6> figures{};
     ClickableCard* blacklist = nullptr;
     QLabel* blacklist_count = nullptr;
     QLabel* blacklist_amount = nullptr;
-    QTableWidget* attention = nullptr;
-    QLabel* more = nullptr;
+    QTableView* attention = nullptr;
     QLabel* hint = nullptr;
     // The age of the last verified database backup; a click opens the backup page.
     ClickableCard* backup_age = nullptr;

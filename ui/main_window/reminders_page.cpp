@@ -9,12 +9,14 @@
 #include "ui/dialogs/date_prompt.h"
 #include "ui/dialogs/movement_dialog.h"
 #include "ui/dialogs/reminder_dialog.h"
+#include "ui/keyed_table.h"
 #include "ui/main_window/main_window.h"
 #include "ui/modal.h"
 #include "ui/widgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace zembra {
@@ -28,6 +30,8 @@ const QStringList COLUMNS = {QStringLiteral("Cari"),           QStringLiteral("B
                              QStringLiteral("Öncelik"),        QStringLiteral("Durum"),
                              QStringLiteral("Tutar")};
 constexpr int TITLE_COLUMN = 1;
+constexpr int MEETING_COLUMN = 2;
+constexpr int NOTIFY_COLUMN = 3;
 constexpr int AMOUNT_COLUMN = 6;
 
 const QColor DONE_COLOUR(QStringLiteral("#2868bc"));
@@ -37,6 +41,27 @@ const QColor COMING_COLOUR(QStringLiteral("#8a6e25"));
 QString stamp(const QDateTime& moment) {
     return moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
+
+// Where the list's columns sit in its rows: found once a refresh, not by name on every line.
+struct Positions {
+    Positions() = default;
+    explicit Positions(const Record& first) {
+        const QStringList& names = first.columns();
+        const auto of = [&](const char* name) {
+            return static_cast<size_t>(names.indexOf(QLatin1String(name)));
+        };
+        id = of("id");
+        customer_title = of("customer_title");
+        title = of("title");
+        event_at = of("event_at");
+        notify_at = of("notify_at");
+        priority = of("priority");
+        done = of("done");
+        expected_amount = of("expected_amount");
+    }
+    size_t id = 0, customer_title = 0, title = 0, event_at = 0, notify_at = 0, priority = 0,
+           done = 0, expected_amount = 0;
+};
 
 bool is_automatic(const Record& reminder) {
     return !reminder.is_null(QStringLiteral("movement_id"));
@@ -70,15 +95,26 @@ QWidget* MainWindow::build_reminders() {
         QStringLiteral("+ Yeni hatırlatma"), [this] { new_reminder(); }, true));
     layout->addLayout(bar);
 
-    p.list = table(COLUMNS);
+    // Every line of the filter: the list formats only the lines in sight.
+    p.list = keyed_table(COLUMNS);
     p.list->setObjectName(QStringLiteral("reminderList"));
-    connect(p.list, &QTableWidget::cellDoubleClicked, this,
+    KeyedTableModel* model = model_of(p.list);
+    for (const int column : {MEETING_COLUMN, NOTIFY_COLUMN})
+        model->set_column_format(column, [](const SortKey& key) {
+            const QString* stored = std::get_if<QString>(&key);
+            return display_date(stored ? *stored : QString());
+        });
+    model->set_column_format(AMOUNT_COLUMN, [this](const SortKey& key) {
+        const qint64* amount = std::get_if<qint64>(&key);
+        return amount ? fmt(*amount) : QStringLiteral("—");
+    });
+    model->set_column_tool_tip(TITLE_COLUMN, [this](const QVariant& key) {
+        const auto found = reminders_->reminder_records.find(key.toLongLong());
+        return found == reminders_->reminder_records.end() ? QString() : tool_tip(found->second);
+    });
+    connect(p.list, &QTableView::doubleClicked, this,
             [this] { guarded(this, [this] { edit_reminder(); }); });
     layout->addWidget(p.list, 1);
-    p.more = label(QString(), QStringLiteral("subheading"));
-    p.more->setObjectName(QStringLiteral("reminderMore"));
-    p.more->hide();
-    layout->addWidget(p.more);
 
     auto* grid = new QGridLayout;
     grid->addWidget(button(QStringLiteral("Düzenle / Detay"), [this] { edit_reminder(); }), 0, 0);
@@ -116,44 +152,43 @@ void MainWindow::refresh_reminders() {
     const QDateTime moment = clock::now();
     const QString current = stamp(moment);
     const auto filter = static_cast<Service::ReminderFilter>(p.filter->currentIndex());
-    const Service::ReminderList list = s.reminder_list(filter, current, RemindersPage::LIST_LIMIT);
+    Records list = s.reminder_list(filter, current);
 
     p.reminder_records.clear();
     QList<TableRow> rows;
+    rows.reserve(static_cast<qsizetype>(list.size()));
     std::map<int, QColor> colours;
-    for (const Record& r : list.rows) {
-        const bool done = r.integer(QStringLiteral("done")) != 0;
-        const bool due = r.text(QStringLiteral("notify_at")) <= current;
+    const Positions at = list.empty() ? Positions() : Positions(list.front());
+    for (Record& r : list) {
+        const std::vector<QVariant>& v = r.values();
+        const bool done = v[at.done].toLongLong() != 0;
+        const QString notify_at = v[at.notify_at].toString();
+        const bool due = notify_at <= current;
         const QString status = done  ? QStringLiteral("Tamamlandı")
                                : due ? QStringLiteral("Zamanı geldi")
                                      : QStringLiteral("Yaklaşıyor");
         // A reminder saved without an amount for a customer owing nothing stores 0: no amount.
-        const qint64 expected = r.integer(QStringLiteral("expected_amount"));
-        const Cell amount = expected != 0 ? Cell(fmt(expected)) : Cell(std::nullopt);
-        colours[int(rows.size())] = done ? DONE_COLOUR : due ? DUE_COLOUR : COMING_COLOUR;
-        rows.append({r[QStringLiteral("id")],
-                     {r.text(QStringLiteral("customer_title")), r.text(QStringLiteral("title")),
-                      display_date(r.text(QStringLiteral("event_at"))),
-                      display_date(r.text(QStringLiteral("notify_at"))),
-                      r.text(QStringLiteral("priority")), status, amount}});
-        p.reminder_records.emplace(r.integer(QStringLiteral("id")), r);
+        const qint64 expected = v[at.expected_amount].toLongLong();
+        const Cell amount =
+            expected != 0 ? Cell(SortValue{QString(), expected}) : Cell(std::nullopt);
+        colours.emplace_hint(colours.end(), int(rows.size()),
+                             done  ? DONE_COLOUR
+                             : due ? DUE_COLOUR
+                                   : COMING_COLOUR);
+        const qint64 id = v[at.id].toLongLong();
+        rows.append({id,
+                     {v[at.customer_title].toString(), v[at.title].toString(),
+                      SortValue{QString(), v[at.event_at].toString()},
+                      SortValue{QString(), notify_at}, v[at.priority].toString(), status, amount}});
+        p.reminder_records.emplace(id, std::move(r));
     }
     fill_table(p.list, rows, {AMOUNT_COLUMN}, colours);
-    for (int row = 0; row < p.list->rowCount(); ++row) {
-        QTableWidgetItem* title = p.list->item(row, TITLE_COLUMN);
-        const auto found = p.reminder_records.find(title->data(Qt::UserRole).toLongLong());
-        if (found != p.reminder_records.end()) title->setToolTip(tool_tip(found->second));
-    }
     // A line's status and the time filters change only when an open reminder's time comes or
     // comes within the week; nothing else moves the page but a write.
     const QString change = s.next_reminder_change(current);
     p.freshness.mark(s, before,
                      change.isEmpty() ? QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59))
                                       : QDateTime::fromString(change, Qt::ISODate));
-    p.more->setVisible(list.more);
-    p.more->setText(QStringLiteral("Yalnızca ilk %1 hatırlatma gösteriliyor; daha fazlası var. "
-                                   "Listeyi daraltmak için başka bir süzgeç seçin.")
-                        .arg(RemindersPage::LIST_LIMIT));
 }
 
 Record MainWindow::reminder_record() {

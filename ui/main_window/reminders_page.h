@@ -7,21 +7,16 @@
 #include <map>
 
 class QComboBox;
-class QLabel;
-class QTableWidget;
+class QTableView;
 
 namespace zembra {
 
 // The widgets and last-read records of the reminders page ("Hatırlatmalar"), and the due items
 // the notice found last.
 struct RemindersPage {
-    // Longer lists are cut here, with a note; a filter or a snooze brings the rest forward.
-    static constexpr int LIST_LIMIT = 1000;
-
     bool building = true;
     QComboBox* filter = nullptr;
-    QTableWidget* list = nullptr;
-    QLabel* more = nullptr;
+    QTableView* list = nullptr;
     // The reminders shown by the last refresh, by reminder id.
     std::map<qint64, Record> reminder_records;
     // Whether the lines shown still hold, so that an idle tick need not read them again.

@@ -2,16 +2,22 @@
 
 #include "core/clock.h"
 #include "core/error.h"
+#include "core/money.h"
 #include "reports/export.h"
 #include "reports/file_name.h"
 #include "reports/reports.h"
+#include "ui/keyed_table.h"
 #include "ui/long_work.h"
 #include "ui/reports/report_output.h"
 #include "ui/widgets.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLocale>
 #include <QPrinter>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -19,9 +25,11 @@ namespace zembra {
 namespace {
 
 // Laying out a long table is what makes a long statement slow on screen (about two seconds a
-// thousand rows on an office computer, on top of building the document); the files and the
-// printout hold every row.
+// thousand rows on an office computer, on top of building the document); the list of movements,
+// the files and the printout hold every row.
 constexpr int VIEWER_ROWS = 1000;
+constexpr int DATE_COLUMN = 0;
+const QList<int> AMOUNT_COLUMNS = {3, 4, 5};
 
 const QString NO_CUSTOMERS =
     QStringLiteral("Henüz cari yok. Cariler ekranından bir kayıt ekleyin.");
@@ -41,7 +49,10 @@ StatementDialog::StatementDialog(QWidget* parent, Service& service,
     viewer_->setObjectName(QStringLiteral("statement_viewer"));
     viewer_->setOpenLinks(false);
     viewer_->setOpenExternalLinks(false);
-    layout->addWidget(viewer_, 1);
+    views_ = new QTabWidget;
+    views_->addTab(build_rows(), QStringLiteral("Hareketler"));
+    views_->addTab(viewer_, QStringLiteral("Ekstre görünümü"));
+    layout->addWidget(views_, 1);
     layout->addWidget(build_buttons());
     guarded(this, [this] { refresh(); });
 }
@@ -73,6 +84,67 @@ QWidget* StatementDialog::build_bar(std::optional<qint64> customer_id) {
     return bar;
 }
 
+QWidget* StatementDialog::build_rows() {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 8, 0, 0);
+    rows_ =
+        keyed_table({QStringLiteral("Tarih"), QStringLiteral("İşlem"), QStringLiteral("Açıklama"),
+                     QStringLiteral("Borç"), QStringLiteral("Alacak"), QStringLiteral("Bakiye")});
+    rows_->setObjectName(QStringLiteral("statement_rows"));
+    KeyedTableModel* model = model_of(rows_);
+    // Dates and amounts are formatted for the rows in sight only.
+    model->set_column_format(DATE_COLUMN, [](const SortKey& key) {
+        const auto* moment = std::get_if<std::pair<QString, qint64>>(&key);
+        return display_date(moment ? moment->first : QString());
+    });
+    const QString currency = s_.settings().value(QStringLiteral("currency"));
+    for (const int column : AMOUNT_COLUMNS)
+        model->set_column_format(column, [currency](const SortKey& key) {
+            const qint64* amount = std::get_if<qint64>(&key);
+            return amount ? money(*amount, currency) : QString();
+        });
+    rows_->horizontalHeader()->setStretchLastSection(false);
+    rows_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    layout->addWidget(rows_, 1);
+    totals_ = label(QString());
+    totals_->setObjectName(QStringLiteral("statement_totals"));
+    totals_->setWordWrap(true);
+    layout->addWidget(totals_);
+    return box;
+}
+
+void StatementDialog::show_rows(const Statement& statement) {
+    QList<TableRow> rows;
+    rows.reserve(static_cast<qsizetype>(statement.rows.size()));
+    for (const Record& row : statement.rows) {
+        const qint64 id = row.integer(QStringLiteral("id"));
+        rows.append({id,
+                     {SortValue{QString(), std::pair(row.text(QStringLiteral("occurred_at")), id)},
+                      row.text(QStringLiteral("kind")), row.text(QStringLiteral("description")),
+                      SortValue{QString(), row.integer(QStringLiteral("debit"))},
+                      SortValue{QString(), row.integer(QStringLiteral("credit"))},
+                      SortValue{QString(), row.integer(QStringLiteral("balance"))}}});
+    }
+    fill_table(rows_, rows, AMOUNT_COLUMNS);
+    const QString currency = s_.settings().value(QStringLiteral("currency"));
+    totals_->setText(QStringLiteral("%1 hareket   ·   Devir bakiyesi: %2   ·   Dönem toplam borç: "
+                                    "%3   ·   Dönem toplam alacak: %4   ·   Kalan bakiye (devir "
+                                    "dahil): %5")
+                         .arg(QLocale().toString(qint64(statement.rows.size())),
+                              money(statement.opening, currency), money(statement.debit, currency),
+                              money(statement.credit, currency),
+                              money(statement.balance, currency)));
+    // The latest movements are the ones asked about.
+    rows_->scrollToBottom();
+}
+
+void StatementDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Until shown, the list has no height to scroll in.
+    rows_->scrollToBottom();
+}
+
 QWidget* StatementDialog::build_buttons() {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
@@ -96,6 +168,8 @@ Statement StatementDialog::current() {
 void StatementDialog::refresh() {
     if (customer_->currentIndex() < 0) {
         viewer_->setPlainText(NO_CUSTOMERS);
+        fill_table(rows_, {});
+        totals_->setText(NO_CUSTOMERS);
         shown_.reset();
         return;
     }
@@ -105,6 +179,7 @@ void StatementDialog::refresh() {
                        data_stamp(s_.db().connection())};
     if (shown_ == wanted) return;
     const Statement statement = current();
+    show_rows(statement);
     std::unique_ptr<QTextDocument> document =
         reports::document(statement, s_.settings(), VIEWER_ROWS);
     // Owned by the viewer, which deletes the one it showed before.

@@ -9,6 +9,9 @@
 
 class QComboBox;
 class QDateEdit;
+class QLabel;
+class QTableView;
+class QTabWidget;
 class QTextBrowser;
 
 namespace zembra {
@@ -31,9 +34,14 @@ class StatementDialog : public QDialog {
     void print_preview();
     void print_now();
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     QWidget* build_bar(std::optional<qint64> customer_id);
     QWidget* build_buttons();
+    QWidget* build_rows();
+    void show_rows(const Statement& statement);
 
     // What the viewer shows: the choices and the data file's state it was read with.
     struct Shown {
@@ -48,6 +56,11 @@ class StatementDialog : public QDialog {
     QComboBox* customer_ = nullptr;
     QDateEdit* start_ = nullptr;
     QDateEdit* end_ = nullptr;
+    QTabWidget* views_ = nullptr;
+    // Every movement of the period, the latest at the end and in sight.
+    QTableView* rows_ = nullptr;
+    QLabel* totals_ = nullptr;
+    // The printable look, its table bounded: laying out rich text costs seconds a thousand rows.
     QTextBrowser* viewer_ = nullptr;
     std::optional<Shown> shown_;
 };
