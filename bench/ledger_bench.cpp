@@ -35,13 +35,13 @@ size_t naive_customer_list(Connection& c) {
                       "SUM(CASE WHEN kind IN ('Borçlandır','Ödeme') THEN 0 ELSE amount END) AS credit, "
                       "MAX(occurred_at) AS last_transaction FROM movements WHERE deleted_at IS NULL "
                       "GROUP BY customer_id) t ON t.customer_id=c.id WHERE c.company_id=1 "
-                      "ORDER BY c.title COLLATE NOCASE"))
+                      "ORDER BY c.title COLLATE TR"))
         .size();
 }
 
 size_t fastest_customer_list(Connection& c) {
     fastest_company_read(c);
-    return c.rows(QStringLiteral("SELECT * FROM customers WHERE company_id=1 ORDER BY title COLLATE NOCASE"))
+    return c.rows(QStringLiteral("SELECT * FROM customers WHERE company_id=1 ORDER BY title COLLATE TR"))
         .size();
 }
 

@@ -11,9 +11,9 @@
 #include "core/report_rows.h"
 
 #include <QMap>
-#include <QVariant>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 #include <utility>
@@ -25,14 +25,14 @@ inline const QStringList KINDS = {QStringLiteral("Borçlandır"), QStringLiteral
                                   QStringLiteral("Tahsilat"), QStringLiteral("Ödeme")};
 inline const QStringList POSITIVE = {QStringLiteral("Borçlandır"), QStringLiteral("Ödeme")};
 inline const QStringList CUSTOMER_FIELDS = {
-    QStringLiteral("title"),      QStringLiteral("contact"),      QStringLiteral("phone"),
-    QStringLiteral("phone2"),     QStringLiteral("email"),        QStringLiteral("address"),
-    QStringLiteral("city"),       QStringLiteral("district"),     QStringLiteral("tax_office"),
-    QStringLiteral("tax_number"), QStringLiteral("credit_limit"), QStringLiteral("note"),
+    QStringLiteral("title"),       QStringLiteral("contact"),      QStringLiteral("phone"),
+    QStringLiteral("phone2"),      QStringLiteral("email"),        QStringLiteral("address"),
+    QStringLiteral("city"),        QStringLiteral("district"),     QStringLiteral("tax_office"),
+    QStringLiteral("tax_number"),  QStringLiteral("credit_limit"), QStringLiteral("note"),
     QStringLiteral("blacklisted"), QStringLiteral("active")};
-inline const QStringList COMPANY_SETTING_KEYS = {
-    QStringLiteral("company"), QStringLiteral("address"), QStringLiteral("phone"),
-    QStringLiteral("email"), QStringLiteral("tax")};
+inline const QStringList COMPANY_SETTING_KEYS = {QStringLiteral("company"),
+                                                 QStringLiteral("address"), QStringLiteral("phone"),
+                                                 QStringLiteral("email"), QStringLiteral("tax")};
 
 // --- accounts and recovery ---
 // Refusal of a recovery-code reset once the technical-service mode has revoked the code.
@@ -68,7 +68,7 @@ using SettingValues = std::vector<std::pair<QString, QString>>;
 struct Dashboard {
     qint64 receivable = 0;  // positive balances of active customers not blacklisted
     qint64 payable = 0;     // negative balances of all customers, as a positive sum
-    qint64 today = 0;       // remaining amounts of collection items due today
+    qint64 today = 0;       // to be collected today, see ledger::to_collect_today
     qint64 overdue = 0;     // remaining amounts of collection items due before today
     qint64 reminders = 0;   // open reminders to notify within the next seven days or earlier
     qint64 customers = 0;
@@ -123,7 +123,7 @@ void _audit_row(Connection& connection, std::optional<qint64> user_id, const QSt
 // The domain core: every window changes business data through it. It holds the open data
 // file, the signed-in user and the active company.
 class Service {
-public:
+  public:
     explicit Service(Database& db);
 
     Database& db() { return db_; }
@@ -183,8 +183,7 @@ public:
 
     // --- ledger: collection tracking ---
     Records collections(bool include_done = false, bool include_reminders = false);
-    void collection_action(qint64 item_id, const QString& action,
-                           const QString& value = QString());
+    void collection_action(qint64 item_id, const QString& action, const QString& value = QString());
     Records collection_notes(qint64 item_id);
     void apply_reminder_collection(qint64 reminder_id, qint64 collected);
     // The collection items as the collections page asks for them (follow-ups closed or not,
@@ -276,13 +275,17 @@ public:
         bool more = false;
     };
     // What is due at one moment: open reminders whose notify time has come (id, title,
-    // notify_at, movement_id, customer_title), open collection items whose effective due date
-    // has come and whose debit has no linked reminder, and the next notify time still ahead
-    // (empty when none), after which the answer can change without any write.
+    // notify_at, movement_id, customer_id, expected_amount, customer_title), open collection items
+    // whose effective due date has come and whose debit has no linked reminder, and the next notify
+    // time still ahead (empty when none), after which the answer can change without any write.
     struct DueItems {
         Records reminders;
         Records collections;
         QString next_notify_at;
+        // What is open behind them, each debt counted once: the customer's balance (when
+        // positive) for a customer with a manual reminder among them, else what is left of each
+        // debit an automatic reminder or a collection stands for. Absent when not known.
+        std::optional<qint64> open_total;
     };
 
     // At most `limit` reminders of the filter at `current_time`, in notify-time order; the
@@ -303,7 +306,7 @@ public:
     void check_recovery_code(const QString& username, const QString& code);
     void check_recovery_user(const QString& username);
 
-private:
+  private:
     struct CachedImage {
         QString encoded;
         QString path;
@@ -313,6 +316,7 @@ private:
     QString image_file(const QString& key, const QString& encoded);
     QString data_folder() const;
     ledger::Aging customer_aging_of(qint64 customer_id, const ledger::Scan& scan);
+    void move_reminder(Connection& connection, bool plan, qint64 id, const QString& day);
 
     Database& db_;
     std::optional<Record> user_;

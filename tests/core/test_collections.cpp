@@ -158,6 +158,52 @@ private slots:
         QCOMPARE(f->service->collections(true, true).size(), size_t(1));
     }
 
+    void postponing_moves_the_reminder_data() {
+        QTest::addColumn<QString>("user_change");  // of the reminder, before the postponement
+        QTest::addColumn<QString>("notify_at");    // afterwards; empty: left as it was
+        QTest::addColumn<int>("done");
+        QTest::newRow("untouched") << "" << "2024-03-25T09:00:00" << 0;
+        QTest::newRow("snoozed to another hour")
+            << "UPDATE reminders SET notify_at='2024-03-12T14:30:00'" << "2024-03-25T14:30:00" << 0;
+        QTest::newRow("completed") << "UPDATE reminders SET done=1" << "2024-03-25T09:00:00" << 0;
+        QTest::newRow("deleted") << "UPDATE reminders SET deleted_at='2024-03-02T10:00:00'" << ""
+                                 << 0;
+    }
+    void postponing_moves_the_reminder() {
+        QFETCH(QString, user_change);
+        QFETCH(QString, notify_at);
+        QFETCH(int, done);
+        const qint64 id = dated(150000, "2024-03-10");
+        if (!user_change.isEmpty()) f->db->connection().exec(user_change);
+        const Record before = reminder_of(id);
+        f->service->collection_action(id, "Ertele", "2024-03-25");
+        const Record after = reminder_of(id);
+        QCOMPARE(after.text("notify_at"), notify_at.isEmpty() ? before.text("notify_at") : notify_at);
+        QCOMPARE(after.integer("done"), notify_at.isEmpty() ? before.integer("done") : done);
+        // The debit's due date and the reminder built from it stay as they were.
+        QCOMPARE(after.text("source_due_date"), QStringLiteral("2024-03-10"));
+        QCOMPARE(after.text("event_at"), QStringLiteral("2024-03-10T09:00:00"));
+        QCOMPARE(f->db->one("SELECT due_date FROM movements WHERE id=?", {id})->text("due_date"),
+                 QStringLiteral("2024-03-10"));
+        // The next start brings the reminders in line with the movements; the move holds.
+        f->restart();
+        QCOMPARE(reminder_of(id).text("notify_at"), after.text("notify_at"));
+        QCOMPARE(reminder_of(id).integer("done"), after.integer("done"));
+    }
+
+    void postponing_a_plan_moves_its_reminder() {
+        const qint64 promise = plan(50000, "2024-03-14T15:00:00");
+        f->service->collection_action(-promise, "Ertele", "2024-04-02");
+        const Record reminder = *f->db->one("SELECT * FROM reminders WHERE id=?", {promise});
+        QCOMPARE(reminder.text("notify_at"), QStringLiteral("2024-04-02T15:00:00"));
+        QCOMPARE(reminder.text("event_at"), QStringLiteral("2024-03-14T15:00:00"));
+        QCOMPARE(f->service->collections(false, true).front().text("effective_due"),
+                 QStringLiteral("2024-04-02"));
+        // Not due any more: the due notice has nothing until the new day.
+        QVERIFY(f->service->due_items("2024-03-15T12:00:00").reminders.empty());
+        QCOMPARE(f->service->due_items("2024-04-02T15:00:00").reminders.size(), size_t(1));
+    }
+
     void other_company_items_are_out_of_reach() {
         const qint64 id = dated(100, "2024-04-01");
         f->service->collection_action(id, "Arandı");
