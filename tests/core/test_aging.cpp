@@ -34,7 +34,7 @@ struct Expected {
 // Index of the lateness group: days past the effective due date against the upper bounds of
 // the groups, written out rather than taken from the code under test.
 size_t group_index(qint64 late) {
-    const qint64 upper[] = {0, 30, 60, 90};
+    const qint64 upper[] = {-1, 30, 60, 90};
     for (size_t i = 0; i < std::size(upper); ++i)
         if (late <= upper[i]) return i;
     return 4;

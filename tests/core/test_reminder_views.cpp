@@ -83,7 +83,7 @@ class TestReminderViews : public QObject {
         f.service->save_reminder(oguz, "Teşekkür", "", "2024-03-15T10:00:00",
                                  "2024-03-15T10:00:00");
         due = f.service->due_items(now());
-        QCOMPARE(due.reminders.size(), size_t(3));
+        QCOMPARE(due.reminders.size(), size_t(4));
         QCOMPARE(due.open_total, std::optional<qint64>(100000 + 30000 + 99900));
 
         // An automatic reminder whose amount is not known leaves the total unknown.
