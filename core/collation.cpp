@@ -4,6 +4,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <array>
 
 namespace zembra::collation {
@@ -175,6 +176,19 @@ int compare_weights(Weights a, Weights b) {
     }
 }
 
+// Equal units give equal weights, so the comparison starts where the texts first differ: at
+// the start of the character holding that unit, and one further back after an I, which a
+// combining dot may turn into İ.
+template <class Unit, class Inside>
+size_t common_start(const Unit* a, size_t a_size, const Unit* b, size_t b_size, Inside inside) {
+    const size_t shorter = std::min(a_size, b_size);
+    size_t at = 0;
+    while (at < shorter && a[at] == b[at]) ++at;
+    while (at > 0 && ((at < a_size && inside(a[at])) || (at < b_size && inside(b[at])))) --at;
+    if (at > 0 && a[at - 1] == Unit('I')) --at;
+    return at;
+}
+
 int sqlite_compare(void*, int left_size, const void* left, int right_size, const void* right) {
     return compare_utf8({static_cast<const char*>(left), size_t(left_size)},
                         {static_cast<const char*>(right), size_t(right_size)});
@@ -193,11 +207,17 @@ QString sort_key(QStringView text) {
 }
 
 int compare(QStringView a, QStringView b) {
-    return compare_weights(Utf16Weights(a), Utf16Weights(b));
+    const size_t from = common_start(a.utf16(), size_t(a.size()), b.utf16(), size_t(b.size()),
+                                     [](char16_t unit) { return QChar::isLowSurrogate(unit); });
+    return compare_weights(Utf16Weights(a.sliced(qsizetype(from))),
+                           Utf16Weights(b.sliced(qsizetype(from))));
 }
 
 int compare_utf8(std::string_view a, std::string_view b) {
-    return compare_weights(Utf8Weights(a), Utf8Weights(b));
+    const size_t from = common_start(a.data(), a.size(), b.data(), b.size(), [](char unit) {
+        return (static_cast<unsigned char>(unit) & 0xC0) == 0x80;
+    });
+    return compare_weights(Utf8Weights(a.substr(from)), Utf8Weights(b.substr(from)));
 }
 
 int register_on(sqlite3* handle) {

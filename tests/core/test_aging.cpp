@@ -350,8 +350,7 @@ class TestAging : public QObject {
             const Aging groups = ledger::aging_of(result, customer);
             QCOMPARE(groups.open, e.open);
             QCOMPARE(f->service->customer_aging(customer), groups);
-            QCOMPARE(f->service->customer_aging(customer, f->service->movements(customer)),
-                     groups);
+            QCOMPARE(f->service->customer_aging(customer, f->service->movements(customer)), groups);
             QCOMPARE(groups.total() - e.unset_credit, f->service->balance(customer));
             QCOMPARE(e.balance, f->service->balance(customer));
             total += groups;
@@ -363,8 +362,7 @@ class TestAging : public QObject {
         for (const Record& item : list.items)
             if (item.integer("id") > 0)
                 from_items[ledger::age_group(ledger::days_past_due(
-                    item.text("effective_due"), clock::now().date()))] +=
-                    item.integer("remaining");
+                    item.text("effective_due"), clock::now().date()))] += item.integer("remaining");
         from_items[AgeGroup::Undated] = result.total[AgeGroup::Undated];
         QCOMPARE(from_items, result.total);
     }

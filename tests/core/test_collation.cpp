@@ -122,6 +122,14 @@ class TestCollation : public QObject {
                                       << "izmir" << 0;
         QTest::newRow("outside the basic plane") << "a😀"
                                                  << "a😁" << -1;
+        QTest::newRow("decomposed İ after a common start") << QString("BI") + QChar(0x0307) + "R"
+                                                           << "BİR" << 0;
+        QTest::newRow("I and decomposed İ after a common start")
+            << "BIR" << QString("BI") + QChar(0x0307) + "R" << -1;
+        QTest::newRow("letters sharing their first byte") << "kö"
+                                                          << "kç" << 1;
+        QTest::newRow("long common start") << "Yılmaz Ticaret Şube 12"
+                                           << "Yılmaz Ticaret Şube 2" << -1;
     }
     void pairs() {
         QFETCH(QString, a);

@@ -108,8 +108,8 @@ class TestOverview : public QObject {
     void to_collect_today_is_one_figure() {
         const qint64 owes = f->customer("Borçlu");
         const auto plan = [&](qint64 expected, const QString& event_at) {
-            return -f->service->save_reminder(owes, "Ödeme sözü", "", event_at, event_at,
-                                              "Normal", std::nullopt, expected, true);
+            return -f->service->save_reminder(owes, "Ödeme sözü", "", event_at, event_at, "Normal",
+                                              std::nullopt, expected, true);
         };
         f->move(owes, DEBIT, 1000, "2024-03-01T10:00:00", "2024-03-15");
         const qint64 closed = f->move(owes, DEBIT, 2000, "2024-03-01T11:00:00", "2024-03-15");

@@ -106,8 +106,7 @@ class AgingViewsTest : public QObject {
     void a_click_filters_the_list_to_its_group_data() {
         QTest::addColumn<int>("group");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("not yet due")
-            << int(AgeGroup::NotDue) << QStringList{"Gelecek hafta"};
+        QTest::newRow("not yet due") << int(AgeGroup::NotDue) << QStringList{"Gelecek hafta"};
         QTest::newRow("0–30") << int(AgeGroup::Due0To30) << QStringList{"Otuz", "Dün", "Bugün"};
         QTest::newRow("31–60") << int(AgeGroup::Late31To60) << QStringList{"Altmış", "Otuz bir"};
         QTest::newRow("61–90") << int(AgeGroup::Late61To90) << QStringList{"Doksan", "Altmış bir"};

@@ -13,8 +13,8 @@
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QPlainTextEdit>
-#include <QStackedWidget>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTableWidget>
 
 #include <sqlite3.h>
@@ -201,7 +201,8 @@ class OverviewCollectionsTest : public QObject {
         QCOMPARE(row_texts(rows, 0),
                  (QStringList{"Geciken", "Tahsilat", "250,00 TL", "10.03.2024", "3 gün gecikmiş"}));
         QCOMPARE(colour_at(rows, 0, 4), LATE);
-        QCOMPARE(data_at(rows, 0, 2, Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+        QCOMPARE(data_at(rows, 0, 2, Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignRight | Qt::AlignVCenter));
         QCOMPARE(row_texts(rows, 1)[4], QStringLiteral("Hatırlatma zamanı geldi"));
         QCOMPARE(hint_text(*window),
                  QStringLiteral("Cari kartını açmak için bir satıra çift tıklayın."));

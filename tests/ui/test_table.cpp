@@ -204,13 +204,13 @@ class TableTest : public QObject {
         QTest::addColumn<QList<qint64>>("after");
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("expected_row");
-        QTest::newRow("row above removed") << QList<qint64>{600, 601, 602}
-                                           << QList<qint64>{601, 602} << 1 << 0;
-        QTest::newRow("row above added") << QList<qint64>{600, 601} << QList<qint64>{599, 600, 601}
-                                         << 0 << 1;
+        QTest::newRow("row above removed")
+            << QList<qint64>{600, 601, 602} << QList<qint64>{601, 602} << 1 << 0;
+        QTest::newRow("row above added")
+            << QList<qint64>{600, 601} << QList<qint64>{599, 600, 601} << 0 << 1;
         QTest::newRow("same rows") << QList<qint64>{1, 2, 3} << QList<qint64>{1, 2, 3} << 2 << 2;
-        QTest::newRow("chosen record gone") << QList<qint64>{600, 601, 602}
-                                            << QList<qint64>{600, 602} << 1 << -1;
+        QTest::newRow("chosen record gone")
+            << QList<qint64>{600, 601, 602} << QList<qint64>{600, 602} << 1 << -1;
         QTest::newRow("list emptied") << QList<qint64>{7} << QList<qint64>{} << 0 << -1;
     }
     void refill_keeps_the_chosen_key() {
