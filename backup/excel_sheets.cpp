@@ -13,7 +13,7 @@ const QString SUMMARY_SQL = QStringLiteral(
     "COALESCE(SUM(CASE WHEN m.kind=? THEN m.amount END), 0), "
     "COALESCE(SUM(CASE WHEN m.kind=? THEN m.amount END), 0), c.blacklisted, c.active "
     "FROM customers c LEFT JOIN movements m ON m.customer_id=c.id AND m.deleted_at IS NULL "
-    "GROUP BY c.id ORDER BY c.company_id, c.title COLLATE NOCASE, c.id");
+    "GROUP BY c.id ORDER BY c.company_id, c.title COLLATE TR, c.id");
 
 const QString MOVEMENTS_SQL = QStringLiteral(
     "SELECT c.company_id, c.code, c.title, m.occurred_at, m.kind, m.amount, m.description, "

@@ -138,7 +138,7 @@ Capture capture(Connection& c) {
             "COALESCE(SUM(CASE WHEN m.kind='Ödeme' THEN m.amount END), 0), c.blacklisted, c.active "
             "FROM customers c LEFT JOIN companies co ON co.id=c.company_id "
             "LEFT JOIN movements m ON m.customer_id=c.id AND m.deleted_at IS NULL "
-            "GROUP BY c.id ORDER BY c.company_id, c.title COLLATE NOCASE, c.id"),
+            "GROUP BY c.id ORDER BY c.company_id, c.title COLLATE TR, c.id"),
         {}, [&](sqlite3_stmt* row) {
             for (int i = 0; i < 4; ++i) all.column_text(summary, row, i);
             qint64 sums[4];

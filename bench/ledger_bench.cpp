@@ -28,37 +28,42 @@ using namespace zembra::bench;
 namespace {
 
 size_t naive_customer_list(Connection& c) {
-    return c.rows(QStringLiteral(
-                      "SELECT c.*, COALESCE(t.debit, 0) AS debit, COALESCE(t.credit, 0) AS credit, "
-                      "t.last_transaction FROM customers c LEFT JOIN (SELECT customer_id, "
-                      "SUM(CASE WHEN kind IN ('Borçlandır','Ödeme') THEN amount ELSE 0 END) AS debit, "
-                      "SUM(CASE WHEN kind IN ('Borçlandır','Ödeme') THEN 0 ELSE amount END) AS credit, "
-                      "MAX(occurred_at) AS last_transaction FROM movements WHERE deleted_at IS NULL "
-                      "GROUP BY customer_id) t ON t.customer_id=c.id WHERE c.company_id=1 "
-                      "ORDER BY c.title COLLATE NOCASE"))
+    return c
+        .rows(QStringLiteral(
+            "SELECT c.*, COALESCE(t.debit, 0) AS debit, COALESCE(t.credit, 0) AS credit, "
+            "t.last_transaction FROM customers c LEFT JOIN (SELECT customer_id, "
+            "SUM(CASE WHEN kind IN ('Borçlandır','Ödeme') THEN amount ELSE 0 END) AS debit, "
+            "SUM(CASE WHEN kind IN ('Borçlandır','Ödeme') THEN 0 ELSE amount END) AS credit, "
+            "MAX(occurred_at) AS last_transaction FROM movements WHERE deleted_at IS NULL "
+            "GROUP BY customer_id) t ON t.customer_id=c.id WHERE c.company_id=1 "
+            "ORDER BY c.title COLLATE TR"))
         .size();
 }
 
 size_t fastest_customer_list(Connection& c) {
     fastest_company_read(c);
-    return c.rows(QStringLiteral("SELECT * FROM customers WHERE company_id=1 ORDER BY title COLLATE NOCASE"))
+    return c
+        .rows(
+            QStringLiteral("SELECT * FROM customers WHERE company_id=1 ORDER BY title COLLATE TR"))
         .size();
 }
 
 qint64 customer_with_about(Connection& c, int movements) {
-    return c.scalar(QStringLiteral("SELECT customer_id FROM movements WHERE deleted_at IS NULL "
-                                   "GROUP BY customer_id ORDER BY ABS(COUNT(*) - ?) LIMIT 1"),
-                    {movements})
+    return c
+        .scalar(QStringLiteral("SELECT customer_id FROM movements WHERE deleted_at IS NULL "
+                               "GROUP BY customer_id ORDER BY ABS(COUNT(*) - ?) LIMIT 1"),
+                {movements})
         .toLongLong();
 }
 
 double bare_insert_ms(Database& db, qint64 customer, int runs) {
     return best_ms(runs, [&] {
         db.transaction([&](Connection& c) {
-            c.exec(QStringLiteral("INSERT INTO movements(customer_id, occurred_at, kind, amount, "
-                                  "user_id, created_at) VALUES(?, '2026-12-01T10:00:00', 'Tahsilat', "
-                                  "100, 1, '2026-12-01T10:00:00')"),
-                   {customer});
+            c.exec(
+                QStringLiteral("INSERT INTO movements(customer_id, occurred_at, kind, amount, "
+                               "user_id, created_at) VALUES(?, '2026-12-01T10:00:00', 'Tahsilat', "
+                               "100, 1, '2026-12-01T10:00:00')"),
+                {customer});
         });
     });
 }
@@ -109,7 +114,8 @@ int main(int argc, char** argv) {
         "collection list with aging", aged, plain, aged / plain, grouping, moved.size());
 
     const double customers = best_ms(runs, [&] { items = service.customers().size(); });
-    report("customers (list with totals)", customers, best_ms(runs, [&] { naive_customer_list(c); }),
+    report("customers (list with totals)", customers,
+           best_ms(runs, [&] { naive_customer_list(c); }),
            best_ms(runs, [&] { fastest_customer_list(c); }));
 
     const qint64 customer = customer_with_about(c, 50);

@@ -30,7 +30,7 @@ double bare_card_read(Connection& c, int runs) {
     return best_ms(runs, [&] {
         size_t bytes = 0;
         c.each_row(QStringLiteral("SELECT id, code, title, phone, phone2 FROM customers "
-                                  "WHERE company_id=1 ORDER BY title COLLATE NOCASE, id"),
+                                  "WHERE company_id=1 ORDER BY title COLLATE TR, id"),
                    {}, [&](sqlite3_stmt* row) {
                        for (int column = 1; column <= 4; ++column)
                            bytes += static_cast<size_t>(sqlite3_column_bytes(row, column));

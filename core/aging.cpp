@@ -23,12 +23,17 @@ qint64 julian_day(const QString& text) {
 
 }  // namespace
 
-AgeGroup age_group(qint64 late_days) {
-    if (late_days <= 0) return AgeGroup::NotDue;
-    if (late_days <= 30) return AgeGroup::Late1To30;
-    if (late_days <= 60) return AgeGroup::Late31To60;
-    if (late_days <= 90) return AgeGroup::Late61To90;
+AgeGroup age_group(qint64 days_past_due) {
+    if (days_past_due < 0) return AgeGroup::NotDue;
+    if (days_past_due <= 30) return AgeGroup::Due0To30;
+    if (days_past_due <= 60) return AgeGroup::Late31To60;
+    if (days_past_due <= 90) return AgeGroup::Late61To90;
     return AgeGroup::LateOver90;
+}
+
+qint64 days_past_due(const QString& effective_due, const QDate& today) {
+    const qint64 due = julian_day(effective_due);
+    return due != 0 ? today.toJulianDay() - due : -1;
 }
 
 qint64 Aging::total() const {
@@ -69,8 +74,8 @@ AgingResult age(const Scan& scan, const Postponements& postponed, const QDate& t
     for (const Uncovered& debt : scan.uncovered) {
         const auto moved = postponed.find(debt.movement_id);
         const qint64 due = moved != postponed.end() ? moved->second : debt.due_day;
-        // As the collection list counts it: a due date that is no date makes nothing late.
-        const qint64 late = due != 0 ? today_day - due : 0;
+        // A due date that is no date makes nothing due, as in `days_past_due`.
+        const qint64 late = due != 0 ? today_day - due : -1;
         const auto found = index.find(debt.customer_id);
         if (found == index.end()) continue;
         result.customers[found->second].aging[age_group(late)] += debt.remaining;

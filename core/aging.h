@@ -14,17 +14,22 @@
 // account for every customer's balance.
 namespace zembra::ledger {
 
-// In the order they are shown. A debit counts as late from the day after its effective due
-// date (the postponed date when the follow-up moved it); open amounts that no follow-up date
-// governs ("Ödeme", undated "Borçlandır") are undated.
-enum class AgeGroup : int { NotDue, Late1To30, Late31To60, Late61To90, LateOver90, Undated };
+// In the order they are shown. A debit is due from its effective due date on (the postponed
+// date when the follow-up moved it), so one due today is in the first group of days past due;
+// open amounts that no follow-up date governs ("Ödeme", undated "Borçlandır") are undated.
+enum class AgeGroup : int { NotDue, Due0To30, Late31To60, Late61To90, LateOver90, Undated };
 inline constexpr int AGE_GROUP_COUNT = 6;
 inline const std::array<QString, AGE_GROUP_COUNT> AGE_GROUP_CAPTIONS = {
-    QStringLiteral("Vadesi gelmemiş"), QStringLiteral("1–30 gün"), QStringLiteral("31–60 gün"),
+    QStringLiteral("Vadesi gelmemiş"), QStringLiteral("0–30 gün"), QStringLiteral("31–60 gün"),
     QStringLiteral("61–90 gün"),       QStringLiteral("90+ gün"),  QStringLiteral("Vadesiz")};
 
-// The group of a dated open amount that is `late_days` past due (0 or less: not yet late).
-AgeGroup age_group(qint64 late_days);
+// The group of a dated open amount `days_past_due` days after its effective due date (0 on
+// the day itself, negative before it).
+AgeGroup age_group(qint64 days_past_due);
+
+// Days from the effective due date (YYYY-MM-DD) to `today`; a text that is no date counts as
+// not yet due. Collection items clamp their `late_days` at 0, which hides whether they are due.
+qint64 days_past_due(const QString& effective_due, const QDate& today);
 
 // Open amounts in kuruş, one per group.
 struct Aging {

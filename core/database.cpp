@@ -1,6 +1,7 @@
 #include "core/database.h"
 
 #include "core/clock.h"
+#include "core/collation.h"
 #include "core/error.h"
 #include "core/log.h"
 #include "core/private_sqlite.h"
@@ -252,6 +253,8 @@ SqliteHandle open_sqlite(const QString& path, int flags) {
         throw DatabaseError(code, message);
     }
     sqlite3_extended_result_codes(raw, 1);
+    // Every connection knows the order of names, so that any query may sort by it.
+    check(raw, collation::register_on(raw));
     return handle;
 }
 

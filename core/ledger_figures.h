@@ -30,6 +30,18 @@ struct CollectionList {
 CollectionList collection_list(Connection& connection, qint64 company_id, const QDate& today,
                                bool include_done, bool include_reminders);
 
+// What is to be collected today, one figure wherever it is shown (the overview's "Bugün Tahsil
+// Edilecek", the collections page's "Bugün"): what is left of the items whose effective due
+// date is today and whose follow-up is open, debts and payment plans alike.
+inline const QString TO_COLLECT_TODAY_MEANING = QStringLiteral(
+    "Vadesi (ertelendiyse yeni tarihi) bugün olan açık tahsilatlar ve ödeme planları; takibi "
+    "tamamlananlar hariç.");
+bool to_collect_today(const Record& item, const QDate& today);
+// The sum over collection items as `collection_items` gives them.
+qint64 to_collect_today(const Records& items, const QDate& today);
+// The payment plans' part alone, for a caller that has the debts' part already.
+qint64 plans_to_collect_today(Connection& connection, qint64 company_id, const QDate& today);
+
 // Adds the balance figures and the customer count of the company to `figures`, and what the
 // blacklisted or inactive customers owe to `blacklist` when one is given.
 void add_balances(Connection& connection, qint64 company_id, const Scan& scan, Dashboard& figures,

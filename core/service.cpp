@@ -180,7 +180,7 @@ std::optional<qint64> Service::resolve_active_company() {
 
 Records Service::companies(bool include_inactive) {
     return db_.rows(QStringLiteral("SELECT * FROM companies WHERE active=1 OR ? "
-                                   "ORDER BY is_default DESC, name COLLATE NOCASE, id"),
+                                   "ORDER BY is_default DESC, name COLLATE TR, id"),
                     {include_inactive});
 }
 

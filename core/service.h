@@ -68,7 +68,7 @@ using SettingValues = std::vector<std::pair<QString, QString>>;
 struct Dashboard {
     qint64 receivable = 0;  // positive balances of active customers not blacklisted
     qint64 payable = 0;     // negative balances of all customers, as a positive sum
-    qint64 today = 0;       // remaining amounts of collection items due today
+    qint64 today = 0;       // to be collected today, see ledger::to_collect_today
     qint64 overdue = 0;     // remaining amounts of collection items due before today
     qint64 reminders = 0;   // open reminders to notify within the next seven days or earlier
     qint64 customers = 0;
@@ -270,13 +270,17 @@ class Service {
     // The filters of the reminders page, in the order of its combo.
     enum class ReminderFilter { Pending, Due, Upcoming, Done, All };
     // What is due at one moment: open reminders whose notify time has come (id, title,
-    // notify_at, movement_id, customer_title), open collection items whose effective due date
-    // has come and whose debit has no linked reminder, and the next notify time still ahead
-    // (empty when none), after which the answer can change without any write.
+    // notify_at, movement_id, customer_id, expected_amount, customer_title), open collection items
+    // whose effective due date has come and whose debit has no linked reminder, and the next notify
+    // time still ahead (empty when none), after which the answer can change without any write.
     struct DueItems {
         Records reminders;
         Records collections;
         QString next_notify_at;
+        // What is open behind them, each debt counted once: the customer's balance (when
+        // positive) for a customer with a manual reminder among them, else what is left of each
+        // debit an automatic reminder or a collection stands for. Absent when not known.
+        std::optional<qint64> open_total;
     };
 
     // Every reminder of the filter at `current_time` (rows as `reminders` gives them, with the
@@ -309,6 +313,7 @@ class Service {
     QString image_file(const QString& key, const QString& encoded);
     QString data_folder() const;
     ledger::Aging customer_aging_of(qint64 customer_id, const ledger::Scan& scan);
+    void move_reminder(Connection& connection, bool plan, qint64 id, const QString& day);
 
     Database& db_;
     std::optional<Record> user_;

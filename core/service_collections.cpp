@@ -67,6 +67,16 @@ Records sorted_by_due(Records items) {
     return sorted;
 }
 
+// The plans that `collections` would list with an effective due date of today and an open
+// follow-up, summed where they are stored.
+const QString PLANS_TODAY_SQL = QStringLiteral(
+    "SELECT COALESCE(SUM(r.expected_amount), 0) FROM reminders r "
+    "JOIN customers c ON c.id=r.customer_id "
+    "LEFT JOIN reminder_collection_state s ON s.reminder_id=r.id "
+    "WHERE r.movement_id IS NULL AND r.is_collection=1 AND r.deleted_at IS NULL "
+    "AND c.company_id=? AND COALESCE(r.expected_amount, 0) > 0 AND COALESCE(s.done, 0)=0 "
+    "AND COALESCE(NULLIF(s.postponed_to, ''), substr(r.event_at, 1, 10))=?");
+
 bool is_iso_date(const QString& text) {
     static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     return form.match(text).hasMatch() && QDate::fromString(text, Qt::ISODate).isValid();
@@ -87,9 +97,8 @@ Records ledger::debit_items(Connection& c, const Scan& scan, bool include_done,
     // Asked for in ascending id order, the rows are read in the order of the table rather than
     // scattered across it; the items are sorted by due date afterwards anyway.
     std::vector<Uncovered> by_id = scan.uncovered;
-    std::sort(by_id.begin(), by_id.end(), [](const Uncovered& a, const Uncovered& b) {
-        return a.movement_id < b.movement_id;
-    });
+    std::sort(by_id.begin(), by_id.end(),
+              [](const Uncovered& a, const Uncovered& b) { return a.movement_id < b.movement_id; });
     Records items = c.rows(DEBIT_ITEMS_SQL, {id_array(by_id), include_done});
     for (Record& item : items) {
         item.set(QStringLiteral("remaining"), remaining[item.integer(QStringLiteral("id"))]);
@@ -113,6 +122,22 @@ Records items_of(Connection& c, const ledger::Scan& scan, qint64 company_id, con
 }
 
 }  // namespace
+
+bool ledger::to_collect_today(const Record& item, const QDate& today) {
+    return item.integer(QStringLiteral("done")) == 0 &&
+           item.text(QStringLiteral("effective_due")) == today.toString(Qt::ISODate);
+}
+
+qint64 ledger::to_collect_today(const Records& items, const QDate& today) {
+    qint64 sum = 0;
+    for (const Record& item : items)
+        if (to_collect_today(item, today)) sum += item.integer(QStringLiteral("remaining"));
+    return sum;
+}
+
+qint64 ledger::plans_to_collect_today(Connection& c, qint64 company_id, const QDate& today) {
+    return c.scalar(PLANS_TODAY_SQL, {company_id, today.toString(Qt::ISODate)}).toLongLong();
+}
 
 Records ledger::collection_items(Connection& c, qint64 company_id, const QDate& today,
                                  bool include_done, bool include_reminders) {
@@ -197,6 +222,29 @@ std::vector<AgingLine> Service::aging_lines() {
     return lines;
 }
 
+// The reminder of a postponed item (the plan itself, or the debit's due-date reminder) moves
+// to the new day at its own time of day and opens again, as a snooze does; one the user
+// deleted or the system closed stays as it is. The due date itself is kept, so the automatic
+// reminder keeps this time until that date changes.
+void Service::move_reminder(Connection& c, bool plan, qint64 id, const QString& day) {
+    const QString which = plan ? QStringLiteral("id") : QStringLiteral("movement_id");
+    const auto reminder = c.one(
+        QStringLiteral("SELECT id, notify_at FROM reminders WHERE %1=? AND deleted_at IS NULL "
+                       "AND auto_closed=0")
+            .arg(which),
+        {id});
+    if (!reminder) return;
+    const QString old_time = reminder->text(QStringLiteral("notify_at"));
+    const QString time_of_day =
+        old_time.size() == 19 ? old_time.mid(10) : QStringLiteral("T09:00:00");
+    const QString notify_at = day + time_of_day;
+    const qint64 reminder_id = reminder->integer(QStringLiteral("id"));
+    c.exec(QStringLiteral("UPDATE reminders SET notify_at=?, done=0 WHERE id=?"),
+           {notify_at, reminder_id});
+    audit(c, QStringLiteral("Hatırlatma durumu değişti"), QStringLiteral("reminders"), reminder_id,
+          Json::object({{"notify_at", notify_at}, {"done", false}}));
+}
+
 void Service::collection_action(qint64 item_id, const QString& action, const QString& value) {
     const Record user = require_user();
     if (!ACTIONS.contains(action)) throw UserError(QStringLiteral("Geçersiz işlem."));
@@ -207,27 +255,31 @@ void Service::collection_action(qint64 item_id, const QString& action, const QSt
     const QString note = note_text(action, value);
     const bool plan = item_id < 0;
     const qint64 id = plan ? -item_id : item_id;
-    const QString state = plan ? QStringLiteral("reminder_collection_state")
-                               : QStringLiteral("collection_state");
+    const QString state =
+        plan ? QStringLiteral("reminder_collection_state") : QStringLiteral("collection_state");
     const QString key = plan ? QStringLiteral("reminder_id") : QStringLiteral("movement_id");
-    const QString notes = plan ? QStringLiteral("reminder_collection_notes")
-                               : QStringLiteral("collection_notes");
+    const QString notes =
+        plan ? QStringLiteral("reminder_collection_notes") : QStringLiteral("collection_notes");
 
     db_.transaction([&](Connection& c) {
         const QString exists =
-            plan ? QStringLiteral("SELECT 1 FROM reminders r JOIN customers c ON c.id=r.customer_id "
-                                  "WHERE r.id=? AND r.is_collection=1 AND r.deleted_at IS NULL "
-                                  "AND c.company_id IS ?")
-                 : QStringLiteral("SELECT 1 FROM movements m JOIN customers c ON c.id=m.customer_id "
-                                  "WHERE m.id=? AND m.kind='Borçlandır' AND m.deleted_at IS NULL "
-                                  "AND c.company_id IS ?");
+            plan ? QStringLiteral(
+                       "SELECT 1 FROM reminders r JOIN customers c ON c.id=r.customer_id "
+                       "WHERE r.id=? AND r.is_collection=1 AND r.deleted_at IS NULL "
+                       "AND c.company_id IS ?")
+                 : QStringLiteral(
+                       "SELECT 1 FROM movements m JOIN customers c ON c.id=m.customer_id "
+                       "WHERE m.id=? AND m.kind='Borçlandır' AND m.deleted_at IS NULL "
+                       "AND c.company_id IS ?");
         if (c.scalar(exists, {id, company_id_ ? QVariant(*company_id_) : QVariant()}).isNull())
             throw UserError(PLAN_NOT_FOUND);
         // Table and column names come from the fixed pairs above, never from outside text.
         c.exec(QStringLiteral("INSERT OR IGNORE INTO %1(%2) VALUES(?)").arg(state, key), {id});
-        if (action == u"Ertele")
-            c.exec(QStringLiteral("UPDATE %1 SET postponed_to=? WHERE %2=?").arg(state, key), {value, id});
-        else if (action == u"Tamamlandı" || action == u"Yeniden aç")
+        if (action == u"Ertele") {
+            c.exec(QStringLiteral("UPDATE %1 SET postponed_to=? WHERE %2=?").arg(state, key),
+                   {value, id});
+            move_reminder(c, plan, id, value);
+        } else if (action == u"Tamamlandı" || action == u"Yeniden aç")
             c.exec(QStringLiteral("UPDATE %1 SET done=? WHERE %2=?").arg(state, key),
                    {action == u"Tamamlandı" ? 1 : 0, id});
         c.exec(QStringLiteral("UPDATE %1 SET last_note=? WHERE %2=?").arg(state, key), {note, id});
@@ -242,16 +294,18 @@ Records Service::collection_notes(qint64 item_id) {
     if (!company_id_) return {};
     const bool plan = item_id < 0;
     return db_.rows(
-        plan ? QStringLiteral("SELECT n.*, u.username FROM reminder_collection_notes n "
-                              "JOIN reminders r ON r.id=n.reminder_id "
-                              "JOIN customers c ON c.id=r.customer_id "
-                              "LEFT JOIN users u ON u.id=n.user_id "
-                              "WHERE n.reminder_id=? AND c.company_id=? ORDER BY n.created_at, n.id")
-             : QStringLiteral("SELECT n.*, u.username FROM collection_notes n "
-                              "JOIN movements m ON m.id=n.movement_id "
-                              "JOIN customers c ON c.id=m.customer_id "
-                              "LEFT JOIN users u ON u.id=n.user_id "
-                              "WHERE n.movement_id=? AND c.company_id=? ORDER BY n.created_at, n.id"),
+        plan
+            ? QStringLiteral("SELECT n.*, u.username FROM reminder_collection_notes n "
+                             "JOIN reminders r ON r.id=n.reminder_id "
+                             "JOIN customers c ON c.id=r.customer_id "
+                             "LEFT JOIN users u ON u.id=n.user_id "
+                             "WHERE n.reminder_id=? AND c.company_id=? ORDER BY n.created_at, n.id")
+            : QStringLiteral(
+                  "SELECT n.*, u.username FROM collection_notes n "
+                  "JOIN movements m ON m.id=n.movement_id "
+                  "JOIN customers c ON c.id=m.customer_id "
+                  "LEFT JOIN users u ON u.id=n.user_id "
+                  "WHERE n.movement_id=? AND c.company_id=? ORDER BY n.created_at, n.id"),
         {plan ? -item_id : item_id, *company_id_});
 }
 
@@ -259,9 +313,11 @@ void Service::apply_reminder_collection(qint64 reminder_id, qint64 collected) {
     require_user();
     if (collected <= 0) throw UserError(QStringLiteral("Geçerli bir tahsilat tutarı gerekli."));
     db_.transaction([&](Connection& c) {
-        const auto plan = c.one(QStringLiteral(
-            "SELECT r.expected_amount FROM reminders r JOIN customers c ON c.id=r.customer_id "
-            "WHERE r.id=? AND r.is_collection=1 AND r.deleted_at IS NULL AND c.company_id IS ?"),
+        const auto plan = c.one(
+            QStringLiteral(
+                "SELECT r.expected_amount FROM reminders r JOIN customers c ON c.id=r.customer_id "
+                "WHERE r.id=? AND r.is_collection=1 AND r.deleted_at IS NULL AND c.company_id IS "
+                "?"),
             {reminder_id, company_id_ ? QVariant(*company_id_) : QVariant()});
         if (!plan) throw UserError(PLAN_NOT_FOUND);
         const qint64 remaining =

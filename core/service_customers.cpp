@@ -223,7 +223,7 @@ std::vector<CustomerChoice> Service::customer_choices() {
     };
     db_.connection().each_row(
         QStringLiteral("SELECT id, title, code FROM customers WHERE "
-                       "company_id=? ORDER BY title COLLATE NOCASE, id"),
+                       "company_id=? ORDER BY title COLLATE TR, id"),
         {*company_id_}, [&](sqlite3_stmt* row) {
             choices.push_back({sqlite3_column_int64(row, 0), text(row, 1), text(row, 2)});
         });
@@ -250,7 +250,7 @@ Records Service::customers(const QString& search, const QString& filter) {
     for (Record& row :
          c.rows(QStringLiteral(
                     "SELECT *, 0 AS debit, 0 AS credit, NULL AS last_transaction, 0 AS balance, "
-                    "0 AS overdue FROM customers WHERE company_id=? ORDER BY title COLLATE NOCASE, "
+                    "0 AS overdue FROM customers WHERE company_id=? ORDER BY title COLLATE TR, "
                     "id"),
                 {*company_id_})) {
         const qint64 id = row.integer(QStringLiteral("id"));

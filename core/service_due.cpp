@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -29,8 +30,8 @@ const QString WEEK_PART =
 const QString DONE_PART = QStringLiteral("ORDER BY r.notify_at DESC, r.id DESC");
 
 const QString DUE_REMINDERS_SQL = QStringLiteral(
-    "SELECT r.id, r.title, r.notify_at, r.movement_id, c.title AS customer_title "
-    "FROM reminders r INDEXED BY idx_reminder_due CROSS JOIN customers c "
+    "SELECT r.id, r.title, r.notify_at, r.movement_id, r.customer_id, r.expected_amount, "
+    "c.title AS customer_title FROM reminders r INDEXED BY idx_reminder_due CROSS JOIN customers c "
     "ON c.id=r.customer_id WHERE r.done=0 AND r.notify_at<=? AND r.auto_closed=0 "
     "AND r.deleted_at IS NULL AND c.company_id=? ORDER BY r.notify_at, r.id");
 
@@ -77,6 +78,44 @@ std::unordered_set<qint64> unlinked_debits(Connection& c, qint64 company_id) {
     return debits;
 }
 
+// The balances of the customers given as a JSON array, those in credit counting 0.
+const QString OPEN_BALANCES_SQL = QStringLiteral(
+    "SELECT COALESCE(SUM(MAX(balance, 0)), 0) FROM (SELECT SUM(CASE WHEN m.kind IN (?, ?) "
+    "THEN m.amount WHEN m.kind IN (?, ?) THEN -m.amount ELSE 0 END) AS balance "
+    "FROM json_each(?) j JOIN movements m ON m.customer_id=j.value "
+    "WHERE m.deleted_at IS NULL GROUP BY m.customer_id)");
+
+// A manual reminder is about its customer as a whole, so that customer's balance stands for
+// everything of it; an automatic reminder keeps what is left of its debit as its expected
+// amount, brought up to date with every change of the movements.
+std::optional<qint64> open_total(Connection& c, const Records& reminders,
+                                 const Records& collections) {
+    std::set<qint64> whole;
+    for (const Record& reminder : reminders)
+        if (reminder.is_null(QStringLiteral("movement_id")))
+            whole.insert(reminder.integer(QStringLiteral("customer_id")));
+    qint64 total = 0;
+    std::unordered_set<qint64> debits;
+    for (const Record& reminder : reminders) {
+        if (reminder.is_null(QStringLiteral("movement_id")) ||
+            whole.contains(reminder.integer(QStringLiteral("customer_id"))) ||
+            !debits.insert(reminder.integer(QStringLiteral("movement_id"))).second)
+            continue;
+        if (reminder.is_null(QStringLiteral("expected_amount"))) return std::nullopt;
+        total += reminder.integer(QStringLiteral("expected_amount"));
+    }
+    for (const Record& item : collections)
+        if (!whole.contains(item.integer(QStringLiteral("customer_id"))) &&
+            debits.insert(item.integer(QStringLiteral("id"))).second)
+            total += item.integer(QStringLiteral("remaining"));
+    if (whole.empty()) return total;
+    QStringList ids;
+    for (const qint64 id : whole) ids << QString::number(id);
+    return total + c.scalar(OPEN_BALANCES_SQL, {POSITIVE[0], POSITIVE[1], KINDS[1], KINDS[2],
+                                                u'[' + ids.join(u',') + u']'})
+                       .toLongLong();
+}
+
 }  // namespace
 
 Records Service::reminder_list(ReminderFilter filter, const QString& current_time) {
@@ -115,13 +154,15 @@ Service::DueItems Service::due_items(const QString& current_time) {
 
     // The ledger scan runs only when some dated debit has no reminder to stand for it.
     const std::unordered_set<qint64> unlinked = unlinked_debits(c, *company_id_);
-    if (unlinked.empty()) return due;
     const QString today = current_time.left(10);
-    for (Record& item : collections()) {
-        if (!unlinked.contains(item.integer(QStringLiteral("id")))) continue;
-        if (item.text(QStringLiteral("effective_due")) > today) continue;
-        due.collections.push_back(std::move(item));
+    if (!unlinked.empty()) {
+        for (Record& item : collections()) {
+            if (!unlinked.contains(item.integer(QStringLiteral("id")))) continue;
+            if (item.text(QStringLiteral("effective_due")) > today) continue;
+            due.collections.push_back(std::move(item));
+        }
     }
+    due.open_total = open_total(c, due.reminders, due.collections);
     return due;
 }
 

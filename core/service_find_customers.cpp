@@ -10,7 +10,7 @@ namespace {
 
 const QString CARDS_SQL = QStringLiteral(
     "SELECT id, code, title, phone, phone2 FROM customers WHERE company_id=? "
-    "ORDER BY title COLLATE NOCASE, id");
+    "ORDER BY title COLLATE TR, id");
 
 QString column_text(sqlite3_stmt* row, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));

@@ -34,7 +34,8 @@ void keep_earlier(QDateTime& until, const QDateTime& moment) {
     if (moment.isValid() && moment < until) until = moment;
 }
 
-// Collection items due today or earlier, oldest first, and their sums into the figures.
+// Collection items due today or earlier, oldest first, and the sum of the late ones into the
+// figures.
 std::vector<DueCollection> due_collections(const Records& items, const QDate& today,
                                            Dashboard& figures) {
     const QString day = today.toString(Qt::ISODate);
@@ -43,7 +44,7 @@ std::vector<DueCollection> due_collections(const Records& items, const QDate& to
         const QString effective = item.text(QStringLiteral("effective_due"));
         if (effective > day) continue;
         const qint64 remaining = item.integer(QStringLiteral("remaining"));
-        (effective == day ? figures.today : figures.overdue) += remaining;
+        if (effective < day) figures.overdue += remaining;
         due.push_back(
             {item.integer(QStringLiteral("id")), item.integer(QStringLiteral("customer_id")),
              item.text(QStringLiteral("title")), remaining, effective,
@@ -101,8 +102,10 @@ Overview compute_overview(Connection& c, std::optional<qint64> company_id, const
     if (!company_id) return result;
     const ledger::Scan scan = ledger::scan_company(c, *company_id);
     ledger::add_balances(c, *company_id, scan, result.figures, &result.blacklist);
-    result.collections =
-        due_collections(ledger::debit_items(c, scan, true, now.date()), now.date(), result.figures);
+    const Records debits = ledger::debit_items(c, scan, true, now.date());
+    result.figures.today = ledger::to_collect_today(debits, now.date()) +
+                           ledger::plans_to_collect_today(c, *company_id, now.date());
+    result.collections = due_collections(debits, now.date(), result.figures);
 
     const QString moment = now.toString(STORED_TIME);
     const QString horizon = now.addDays(7).toString(STORED_TIME);

@@ -23,8 +23,9 @@ QString signed_amount_sql() {
 // Effective due date (the postponed date, else the due date) of the uncovered debits, given as a
 // JSON array of movement ids.
 const QString EFFECTIVE_DUE_SQL = QStringLiteral(
-    "SELECT COALESCE(NULLIF(s.postponed_to, ''), m.due_date), j.key FROM json_each(?) j "
-    "JOIN movements m ON m.id=j.value LEFT JOIN collection_state s ON s.movement_id=m.id");
+    "SELECT COALESCE(NULLIF(s.postponed_to, ''), m.due_date), j.key, COALESCE(s.done, 0) "
+    "FROM json_each(?) j JOIN movements m ON m.id=j.value "
+    "LEFT JOIN collection_state s ON s.movement_id=m.id");
 
 const QString OPEN_REMINDERS_SQL = QStringLiteral(
     "SELECT COUNT(*) FROM reminders r JOIN customers c ON c.id=r.customer_id "
@@ -42,7 +43,8 @@ const QString PERIOD_SQL = QStringLiteral(
 
 // The detail rows; the last two parameters are "every kind" and the one kind otherwise.
 const QString REPORT_STREAM_SQL =
-    QStringLiteral("SELECT m.id, m.occurred_at, c.title, c.code, m.kind, m.description, m.amount ") +
+    QStringLiteral(
+        "SELECT m.id, m.occurred_at, c.title, c.code, m.kind, m.description, m.amount ") +
     PERIOD_SQL + QStringLiteral("AND (? OR m.kind=?) ORDER BY m.occurred_at, m.id");
 
 QString column_text(sqlite3_stmt* s, int column) {
@@ -52,9 +54,11 @@ QString column_text(sqlite3_stmt* s, int column) {
 
 // Sales on account and collections per month of the period; the month is the stored date's
 // first seven characters.
-const QString MONTHLY_SQL = QStringLiteral("SELECT substr(m.occurred_at, 1, 7), m.kind, "
-                                           "SUM(m.amount) ") +
-                            PERIOD_SQL + QStringLiteral("AND m.kind IN (?, ?) GROUP BY 1, 2 ORDER BY 1");
+const QString MONTHLY_SQL = QStringLiteral(
+                                "SELECT substr(m.occurred_at, 1, 7), m.kind, "
+                                "SUM(m.amount) ") +
+                            PERIOD_SQL +
+                            QStringLiteral("AND m.kind IN (?, ?) GROUP BY 1, 2 ORDER BY 1");
 
 // Total and number of movements per kind: the summary and the count of the detail rows in one
 // pass, whatever the filter.
@@ -71,8 +75,9 @@ std::pair<QString, QString> date_bounds(const QString& start, const QString& end
     return {start, last.toString(Qt::ISODate) + QChar(0xFFFF)};
 }
 
-// What is left of the dated debits due today and before today, follow-up closed or not.
-void add_due_amounts(Connection& c, const ledger::Scan& scan, const QDate& day,
+// What is left of the dated debits due before today, follow-up closed or not, and what is to
+// be collected today as `ledger::to_collect_today` counts it.
+void add_due_amounts(Connection& c, qint64 company_id, const ledger::Scan& scan, const QDate& day,
                      Dashboard& figures) {
     const QByteArray today = day.toString(Qt::ISODate).toUtf8();
     c.each_row(EFFECTIVE_DUE_SQL, {ledger::id_array(scan.uncovered)}, [&](sqlite3_stmt* row) {
@@ -80,11 +85,12 @@ void add_due_amounts(Connection& c, const ledger::Scan& scan, const QDate& day,
                              sqlite3_column_bytes(row, 0));
         const qint64 remaining =
             scan.uncovered[static_cast<size_t>(sqlite3_column_int64(row, 1))].remaining;
-        if (due == today)
+        if (due == today && sqlite3_column_int(row, 2) == 0)
             figures.today += remaining;
         else if (due < today)
             figures.overdue += remaining;
     });
+    figures.today += ledger::plans_to_collect_today(c, company_id, day);
 }
 
 }  // namespace
@@ -115,7 +121,7 @@ Dashboard Service::dashboard() {
     Connection& c = db_.connection();
     const ledger::Scan scan = ledger::scan_company(c, *company_id_);
     ledger::add_balances(c, *company_id_, scan, figures);
-    add_due_amounts(c, scan, clock::now().date(), figures);
+    add_due_amounts(c, *company_id_, scan, clock::now().date(), figures);
     const QString horizon = clock::now().addDays(7).toString(u"yyyy-MM-ddTHH:mm:ss");
     figures.reminders = c.scalar(OPEN_REMINDERS_SQL, {*company_id_, horizon}).toLongLong();
     return figures;
@@ -216,19 +222,19 @@ void Service::each_report_row(const CompanyReport& report, const RowVisitor& vis
     if (!company_id_) return;
     const auto [from, until] = date_bounds(report.start, report.end);
     const bool every_kind = report.kind_filter == ALL_KINDS;
-    db_.connection().each_row_while(
-        REPORT_STREAM_SQL, {*company_id_, from, until, every_kind, report.kind_filter},
-        [&](sqlite3_stmt* s) {
-            ReportRow row;
-            row.id = sqlite3_column_int64(s, 0);
-            row.occurred_at = column_text(s, 1);
-            row.customer_title = column_text(s, 2);
-            row.customer_code = column_text(s, 3);
-            row.kind = column_text(s, 4);
-            row.description = column_text(s, 5);
-            row.amount = sqlite3_column_int64(s, 6);
-            return visit(row);
-        });
+    db_.connection().each_row_while(REPORT_STREAM_SQL,
+                                    {*company_id_, from, until, every_kind, report.kind_filter},
+                                    [&](sqlite3_stmt* s) {
+                                        ReportRow row;
+                                        row.id = sqlite3_column_int64(s, 0);
+                                        row.occurred_at = column_text(s, 1);
+                                        row.customer_title = column_text(s, 2);
+                                        row.customer_code = column_text(s, 3);
+                                        row.kind = column_text(s, 4);
+                                        row.description = column_text(s, 5);
+                                        row.amount = sqlite3_column_int64(s, 6);
+                                        return visit(row);
+                                    });
 }
 
 RowSource Service::report_rows(const CompanyReport& report) {

@@ -1,7 +1,7 @@
 #include "ui/keyed_table.h"
 
+#include "core/collation.h"
 #include "core/error.h"
-#include "core/text.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -96,7 +96,8 @@ void KeyedTableModel::order_all() {
     for (size_t i = 0; i < sorted_.size(); ++i) sorted_[i] = static_cast<int>(i);
     if (!sort_column_) return;
     const auto column = static_cast<size_t>(*sort_column_);
-    // Texts are folded here, once per sort, and only in the sorted column.
+    // Texts get their keys of the alphabetical order here, once per sort, and only in the
+    // sorted column.
     std::vector<SortKey> folded(entries_.size());
     std::vector<const SortKey*> keys(entries_.size(), nullptr);
     for (size_t i = 0; i < entries_.size(); ++i) {
@@ -106,7 +107,7 @@ void KeyedTableModel::order_all() {
         if (v.sort) {
             keys[i] = &*v.sort;
         } else {
-            folded[i] = fold(v.display);
+            folded[i] = collation::sort_key(v.display);
             keys[i] = &folded[i];
         }
     }

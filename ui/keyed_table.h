@@ -54,7 +54,7 @@ class KeyedTableModel : public QAbstractTableModel {
   private:
     struct Value {
         QString display;
-        std::optional<SortKey> sort;  // absent: the folded display text
+        std::optional<SortKey> sort;  // absent: the display text's key of the order
         bool present = false;
     };
     struct Entry {

@@ -1,7 +1,7 @@
 #include "ui/table.h"
 
+#include "core/collation.h"
 #include "core/error.h"
-#include "core/text.h"
 
 #include <QHeaderView>
 
@@ -55,7 +55,7 @@ SortKey Cell::sort_key() const {
     if (const auto* sort = std::get_if<SortValue>(&content_)) return sort->value;
     const QVariant& plain = std::get<QVariant>(content_);
     if (plain.isNull() || is_zero(plain)) return QString();
-    return fold(plain.toString());
+    return collation::sort_key(plain.toString());
 }
 
 std::optional<SortKey> Cell::given_sort_key() const {
@@ -75,7 +75,7 @@ SortItem::SortItem(const QString& text, std::optional<SortKey> key)
 bool SortItem::operator<(const QTableWidgetItem& other) const {
     const auto* sortable = dynamic_cast<const SortItem*>(&other);
     if (key_ && sortable && sortable->key_) return *key_ < *sortable->key_;
-    return fold(text()) < fold(other.text());
+    return collation::compare(text(), other.text()) < 0;
 }
 
 QTableWidget* table(const QStringList& headers) {

@@ -27,7 +27,7 @@ struct SortValue {
 };
 
 // One cell handed to fill_table: a SortValue, a plain value (text or number, sorted by its
-// case-folded text), or nothing, shown as "—".
+// text in Turkish alphabetical order), or nothing, shown as "—".
 class Cell {
   public:
     Cell() = default;
@@ -42,8 +42,8 @@ class Cell {
 
     QString display() const;
     SortKey sort_key() const;
-    // The sort key when it is not the folded display text; a long list folds its texts only
-    // for the column it is sorted by.
+    // The sort key when it is not the display text's key of the alphabetical order; a long list
+    // makes those keys only for the column it is sorted by.
     std::optional<SortKey> given_sort_key() const;
     // False for an absent value, whose tool tip stays empty.
     bool present() const;
@@ -59,8 +59,8 @@ struct TableRow {
     QList<Cell> cells;
 };
 
-// A list item that orders itself by its sort key; one without a key orders by its
-// case-folded text.
+// A list item that orders itself by its sort key; one without a key orders by its text in
+// Turkish alphabetical order.
 class SortItem : public QTableWidgetItem {
   public:
     explicit SortItem(const QString& text, std::optional<SortKey> key = std::nullopt);

@@ -34,7 +34,7 @@ struct Expected {
 // Index of the lateness group: days past the effective due date against the upper bounds of
 // the groups, written out rather than taken from the code under test.
 size_t group_index(qint64 late) {
-    const qint64 upper[] = {0, 30, 60, 90};
+    const qint64 upper[] = {-1, 30, 60, 90};
     for (size_t i = 0; i < std::size(upper); ++i)
         if (late <= upper[i]) return i;
     return 4;
@@ -103,9 +103,10 @@ class TestAging : public QObject {
         QTest::addColumn<bool>("dated");
         QTest::addColumn<int>("group");
         QTest::newRow("due in ten days") << -10 << true << int(AgeGroup::NotDue);
-        QTest::newRow("due today") << 0 << true << int(AgeGroup::NotDue);
-        QTest::newRow("1 day late") << 1 << true << int(AgeGroup::Late1To30);
-        QTest::newRow("30 days late") << 30 << true << int(AgeGroup::Late1To30);
+        QTest::newRow("due tomorrow") << -1 << true << int(AgeGroup::NotDue);
+        QTest::newRow("due today") << 0 << true << int(AgeGroup::Due0To30);
+        QTest::newRow("1 day late") << 1 << true << int(AgeGroup::Due0To30);
+        QTest::newRow("30 days late") << 30 << true << int(AgeGroup::Due0To30);
         QTest::newRow("31 days late") << 31 << true << int(AgeGroup::Late31To60);
         QTest::newRow("60 days late") << 60 << true << int(AgeGroup::Late31To60);
         QTest::newRow("61 days late") << 61 << true << int(AgeGroup::Late61To90);
@@ -135,7 +136,9 @@ class TestAging : public QObject {
         QCOMPARE(list.aging.total, expected);
         if (dated) {
             QCOMPARE(list.items.size(), size_t(1));
-            QCOMPARE(int(ledger::age_group(list.items[0].integer("late_days"))), group);
+            QCOMPARE(int(ledger::age_group(ledger::days_past_due(
+                         list.items[0].text("effective_due"), due.addDays(days_late)))),
+                     group);
         }
     }
 
@@ -144,7 +147,7 @@ class TestAging : public QObject {
         const qint64 debit = f->move(customer, DEBIT, 5000, "2023-10-01T10:00:00", "2023-11-01");
         QCOMPARE(f->service->customer_aging(customer)[AgeGroup::LateOver90], 5000);
         f->service->collection_action(debit, "Ertele", "2024-03-01");
-        QCOMPARE(f->service->customer_aging(customer)[AgeGroup::Late1To30], 5000);
+        QCOMPARE(f->service->customer_aging(customer)[AgeGroup::Due0To30], 5000);
         f->service->collection_action(debit, "Ertele", "2024-04-01");
         QCOMPARE(f->service->customer_aging(customer)[AgeGroup::NotDue], 5000);
         // A closed follow-up leaves the debt open, and so in its group.
@@ -161,7 +164,7 @@ class TestAging : public QObject {
         f->move(customer, COLLECTED, 15000, "2024-03-10T09:00:00");
         Aging expected;
         expected[AgeGroup::LateOver90] = 5000;
-        expected[AgeGroup::Late1To30] = 7000;
+        expected[AgeGroup::Due0To30] = 7000;
         QCOMPARE(f->service->customer_aging(customer), expected);
         f->move(customer, CREDIT, 30000, "2024-03-11T09:00:00");
         QCOMPARE(f->service->customer_aging(customer), Aging());
@@ -217,7 +220,7 @@ class TestAging : public QObject {
         scan.sums[9] = {500, 0, "2024-01-01T10:00:00", 500, 0};
         scan.uncovered.push_back({70, 7, 6000, QDate(2024, 3, 1).toJulianDay()});
         const ledger::AgingResult result = ledger::age(scan, {}, TODAY);
-        QCOMPARE(result.total[AgeGroup::Late1To30], 6000);
+        QCOMPARE(result.total[AgeGroup::Due0To30], 6000);
         QCOMPARE(result.total[AgeGroup::Undated], 500);
         QCOMPARE(result.mismatches.size(), size_t(1));
         QCOMPARE(result.mismatches[0], (ledger::AgingMismatch{7, 6000, 0, 8000}));
@@ -347,8 +350,7 @@ class TestAging : public QObject {
             const Aging groups = ledger::aging_of(result, customer);
             QCOMPARE(groups.open, e.open);
             QCOMPARE(f->service->customer_aging(customer), groups);
-            QCOMPARE(f->service->customer_aging(customer, f->service->movements(customer)),
-                     groups);
+            QCOMPARE(f->service->customer_aging(customer, f->service->movements(customer)), groups);
             QCOMPARE(groups.total() - e.unset_credit, f->service->balance(customer));
             QCOMPARE(e.balance, f->service->balance(customer));
             total += groups;
@@ -359,8 +361,8 @@ class TestAging : public QObject {
         Aging from_items;
         for (const Record& item : list.items)
             if (item.integer("id") > 0)
-                from_items[ledger::age_group(item.integer("late_days"))] +=
-                    item.integer("remaining");
+                from_items[ledger::age_group(ledger::days_past_due(
+                    item.text("effective_due"), clock::now().date()))] += item.integer("remaining");
         from_items[AgeGroup::Undated] = result.total[AgeGroup::Undated];
         QCOMPARE(from_items, result.total);
     }

@@ -31,13 +31,15 @@ class TestCollections : public QObject {
     }
     qint64 plan(qint64 expected, const QString& event_at) {
         return f->db->transaction([&](Connection& c) {
-            return c.insert("INSERT INTO reminders(customer_id, title, event_at, notify_at, user_id, "
-                            "created_at, expected_amount, is_collection) VALUES(?, 'Ödeme sözü', ?, ?, ?, 'x', ?, 1)",
-                            {customer_, event_at, event_at, f->user_id, expected});
+            return c.insert(
+                "INSERT INTO reminders(customer_id, title, event_at, notify_at, user_id, "
+                "created_at, expected_amount, is_collection) VALUES(?, 'Ödeme sözü', ?, ?, ?, 'x', "
+                "?, 1)",
+                {customer_, event_at, event_at, f->user_id, expected});
         });
     }
 
-private slots:
+  private slots:
     void init() {
         f = std::make_unique<LedgerFixture>();
         customer_ = f->customer("Tahsil Edilecek", {{"phone", "0212 000"}});
@@ -112,20 +114,26 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("credit_item");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown action") << "Sil" << "" << false << "Geçersiz işlem.";
-        QTest::newRow("blank note") << "Not" << "   " << false << "Not boş olamaz.";
-        QTest::newRow("postpone without date") << "Ertele" << "yarın" << false
-                                               << "Erteleme için geçerli bir tarih girin.";
-        QTest::newRow("postpone to no such day") << "Ertele" << "2024-02-30" << false
-                                                 << "Erteleme için geçerli bir tarih girin.";
-        QTest::newRow("credit movement") << "Arandı" << "" << true << "Tahsilat planı bulunamadı.";
+        QTest::newRow("unknown action") << "Sil"
+                                        << "" << false << "Geçersiz işlem.";
+        QTest::newRow("blank note") << "Not"
+                                    << "   " << false << "Not boş olamaz.";
+        QTest::newRow("postpone without date")
+            << "Ertele"
+            << "yarın" << false << "Erteleme için geçerli bir tarih girin.";
+        QTest::newRow("postpone to no such day")
+            << "Ertele"
+            << "2024-02-30" << false << "Erteleme için geçerli bir tarih girin.";
+        QTest::newRow("credit movement") << "Arandı"
+                                         << "" << true << "Tahsilat planı bulunamadı.";
     }
     void follow_up_refusals() {
         QFETCH(QString, action);
         QFETCH(QString, value);
         QFETCH(bool, credit_item);
         QFETCH(QString, message);
-        const qint64 id = credit_item ? f->move(customer_, COLLECTED, 100) : dated(100, "2024-04-01");
+        const qint64 id =
+            credit_item ? f->move(customer_, COLLECTED, 100) : dated(100, "2024-04-01");
         const int audits = f->count("SELECT COUNT(*) FROM audit");
         QCOMPARE(refusal_of([&] { f->service->collection_action(id, action, value); }), message);
         QCOMPARE(f->count("SELECT COUNT(*) FROM audit"), audits);
@@ -152,10 +160,64 @@ private slots:
         QCOMPARE(refusal_of([&] { f->service->apply_reminder_collection(promise, 0); }),
                  QStringLiteral("Geçerli bir tahsilat tutarı gerekli."));
         f->service->apply_reminder_collection(promise, 70000);
-        QCOMPARE(f->db->one("SELECT expected_amount FROM reminders WHERE id=?", {promise})->integer("expected_amount"), 0);
-        QCOMPARE(f->db->one("SELECT detail FROM audit WHERE action='Tahsilat takip tutarı güncellendi'")->text("detail"),
-                 QStringLiteral("{\"collected\": 70000, \"remaining\": 0}"));
+        QCOMPARE(f->db->one("SELECT expected_amount FROM reminders WHERE id=?", {promise})
+                     ->integer("expected_amount"),
+                 0);
+        QCOMPARE(
+            f->db->one("SELECT detail FROM audit WHERE action='Tahsilat takip tutarı güncellendi'")
+                ->text("detail"),
+            QStringLiteral("{\"collected\": 70000, \"remaining\": 0}"));
         QCOMPARE(f->service->collections(true, true).size(), size_t(1));
+    }
+
+    void postponing_moves_the_reminder_data() {
+        QTest::addColumn<QString>("user_change");  // of the reminder, before the postponement
+        QTest::addColumn<QString>("notify_at");    // afterwards; empty: left as it was
+        QTest::addColumn<int>("done");
+        QTest::newRow("untouched") << ""
+                                   << "2024-03-25T09:00:00" << 0;
+        QTest::newRow("snoozed to another hour")
+            << "UPDATE reminders SET notify_at='2024-03-12T14:30:00'"
+            << "2024-03-25T14:30:00" << 0;
+        QTest::newRow("completed") << "UPDATE reminders SET done=1"
+                                   << "2024-03-25T09:00:00" << 0;
+        QTest::newRow("deleted") << "UPDATE reminders SET deleted_at='2024-03-02T10:00:00'"
+                                 << "" << 0;
+    }
+    void postponing_moves_the_reminder() {
+        QFETCH(QString, user_change);
+        QFETCH(QString, notify_at);
+        QFETCH(int, done);
+        const qint64 id = dated(150000, "2024-03-10");
+        if (!user_change.isEmpty()) f->db->connection().exec(user_change);
+        const Record before = reminder_of(id);
+        f->service->collection_action(id, "Ertele", "2024-03-25");
+        const Record after = reminder_of(id);
+        QCOMPARE(after.text("notify_at"),
+                 notify_at.isEmpty() ? before.text("notify_at") : notify_at);
+        QCOMPARE(after.integer("done"), notify_at.isEmpty() ? before.integer("done") : done);
+        // The debit's due date and the reminder built from it stay as they were.
+        QCOMPARE(after.text("source_due_date"), QStringLiteral("2024-03-10"));
+        QCOMPARE(after.text("event_at"), QStringLiteral("2024-03-10T09:00:00"));
+        QCOMPARE(f->db->one("SELECT due_date FROM movements WHERE id=?", {id})->text("due_date"),
+                 QStringLiteral("2024-03-10"));
+        // The next start brings the reminders in line with the movements; the move holds.
+        f->restart();
+        QCOMPARE(reminder_of(id).text("notify_at"), after.text("notify_at"));
+        QCOMPARE(reminder_of(id).integer("done"), after.integer("done"));
+    }
+
+    void postponing_a_plan_moves_its_reminder() {
+        const qint64 promise = plan(50000, "2024-03-14T15:00:00");
+        f->service->collection_action(-promise, "Ertele", "2024-04-02");
+        const Record reminder = *f->db->one("SELECT * FROM reminders WHERE id=?", {promise});
+        QCOMPARE(reminder.text("notify_at"), QStringLiteral("2024-04-02T15:00:00"));
+        QCOMPARE(reminder.text("event_at"), QStringLiteral("2024-03-14T15:00:00"));
+        QCOMPARE(f->service->collections(false, true).front().text("effective_due"),
+                 QStringLiteral("2024-04-02"));
+        // Not due any more: the due notice has nothing until the new day.
+        QVERIFY(f->service->due_items("2024-03-15T12:00:00").reminders.empty());
+        QCOMPARE(f->service->due_items("2024-04-02T15:00:00").reminders.size(), size_t(1));
     }
 
     void other_company_items_are_out_of_reach() {
@@ -169,21 +231,25 @@ private slots:
     }
 
     void automatic_reminder_mirrors_the_debit() {
-        const qint64 id = f->service->save_movement(customer_, DEBIT, 1250050, "2024-03-01T09:00:00",
-                                                    "Fatura 7", QString("2024-03-05"));
+        const qint64 id = f->service->save_movement(
+            customer_, DEBIT, 1250050, "2024-03-01T09:00:00", "Fatura 7", QString("2024-03-05"));
         const Record reminder = reminder_of(id);
         QCOMPARE(reminder.text("title"), QStringLiteral("Vade • Tahsil Edilecek"));
         QCOMPARE(reminder.text("description"),
                  QStringLiteral("Cari: Tahsil Edilecek\nTutar: 12.500,50 TL\nKalan: 12.500,50 TL\n"
-                                "Vade: 05.03.2024\nAçıklama: Fatura 7\nHareket No: %1").arg(id));
+                                "Vade: 05.03.2024\nAçıklama: Fatura 7\nHareket No: %1")
+                     .arg(id));
         QCOMPARE(reminder.text("event_at"), QStringLiteral("2024-03-05T09:00:00"));
         QCOMPARE(reminder.text("notify_at"), QStringLiteral("2024-03-05T09:00:00"));
         QCOMPARE(reminder.text("priority"), QStringLiteral("Normal"));
         QCOMPARE(reminder.integer("expected_amount"), 1250050);
         QCOMPARE(reminder.integer("user_id"), f->user_id);
         QCOMPARE(reminder.integer("done"), 0);
-        QCOMPARE(f->db->one("SELECT detail FROM audit WHERE action='Otomatik vade hatırlatması oluşturuldu'")
-                     ->text("detail"), QStringLiteral("{\"movement_id\": %1}").arg(id));
+        QCOMPARE(f->db
+                     ->one("SELECT detail FROM audit WHERE action='Otomatik vade hatırlatması "
+                           "oluşturuldu'")
+                     ->text("detail"),
+                 QStringLiteral("{\"movement_id\": %1}").arg(id));
     }
 
     void payment_closes_and_its_deletion_reopens() {
@@ -226,7 +292,8 @@ private slots:
         QCOMPARE(kept.integer("done"), changed.integer("done"));
         QCOMPARE(kept.text("notify_at"), changed.text("notify_at"));
 
-        f->service->save_movement(customer_, DEBIT, 10000, "2024-01-10T10:00:00", "", QString("2024-03-20"), id);
+        f->service->save_movement(customer_, DEBIT, 10000, "2024-01-10T10:00:00", "",
+                                  QString("2024-03-20"), id);
         QCOMPARE(f->count("SELECT COUNT(*) FROM reminders WHERE movement_id=?", {id}), 1);
         const Record rearmed = reminder_of(id);
         QCOMPARE(rearmed.integer("id"), before.integer("id"));
@@ -255,18 +322,28 @@ private slots:
         QCOMPARE(reminder.integer("done"), 1);
         QCOMPARE(reminder.integer("auto_closed"), 1);
         QCOMPARE(reminder.integer("expected_amount"), 0);
-        QCOMPARE(f->count("SELECT COUNT(*) FROM audit WHERE action='Vade hatırlatması pasifleştirildi'"), 1);
+        QCOMPARE(
+            f->count("SELECT COUNT(*) FROM audit WHERE action='Vade hatırlatması pasifleştirildi'"),
+            1);
         f->restart();  // closing is written once
-        QCOMPARE(f->count("SELECT COUNT(*) FROM audit WHERE action='Vade hatırlatması pasifleştirildi'"), 1);
+        QCOMPARE(
+            f->count("SELECT COUNT(*) FROM audit WHERE action='Vade hatırlatması pasifleştirildi'"),
+            1);
     }
 
     void renaming_the_customer_updates_reminder_texts() {
         const qint64 id = dated(10000, "2024-03-01");
         f->service->save_customer({{"title", "Yeni Ünvan"}}, customer_);
         QCOMPARE(reminder_of(id).text("title"), QStringLiteral("Vade • Yeni Ünvan"));
-        QCOMPARE(f->count("SELECT COUNT(*) FROM audit WHERE action='Otomatik vade hatırlatması güncellendi'"), 1);
+        QCOMPARE(
+            f->count(
+                "SELECT COUNT(*) FROM audit WHERE action='Otomatik vade hatırlatması güncellendi'"),
+            1);
         f->restart();  // nothing left to change
-        QCOMPARE(f->count("SELECT COUNT(*) FROM audit WHERE action='Otomatik vade hatırlatması güncellendi'"), 1);
+        QCOMPARE(
+            f->count(
+                "SELECT COUNT(*) FROM audit WHERE action='Otomatik vade hatırlatması güncellendi'"),
+            1);
     }
 
     // Shapes of a customer's movements whose reminders the synchronisation has written; after
@@ -295,7 +372,8 @@ private slots:
         if (shape == "user deleted") f->service->delete_reminder(reminder_of(id).integer("id"));
         if (shape == "user completed")
             f->service->reminder_action(reminder_of(id).integer("id"), std::nullopt, true);
-        if (shape == "turkish text") f->service->save_customer({{"title", "Şükrü Ağaoğlu"}}, customer_);
+        if (shape == "turkish text")
+            f->service->save_customer({{"title", "Şükrü Ağaoğlu"}}, customer_);
         if (shape == "two customers") {
             const qint64 other = f->customer("İkinci");
             f->move(other, DEBIT, 700, "2024-01-11T10:00:00", QString("2024-02-29"));
@@ -304,8 +382,10 @@ private slots:
         QVERIFY(!due_reminders::out_of_step(f->db->connection(), 1));
 
         // Another program holds the write lock: building the service must not wait for it.
-        const SqliteHandle other = open_sqlite(f->dir.filePath("cari.sqlite3"), SQLITE_OPEN_READWRITE);
-        QCOMPARE(sqlite3_exec(other.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const SqliteHandle other =
+            open_sqlite(f->dir.filePath("cari.sqlite3"), SQLITE_OPEN_READWRITE);
+        QCOMPARE(sqlite3_exec(other.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
         const int audits = f->count("SELECT COUNT(*) FROM audit");
         QCOMPARE(refusal_of([&] { f->restart(); }), QStringLiteral("(no refusal)"));
         QCOMPARE(f->count("SELECT COUNT(*) FROM audit"), audits);
@@ -323,9 +403,12 @@ private slots:
         QTest::newRow("amount absent") << "UPDATE reminders SET expected_amount=NULL" << updated;
         QTest::newRow("amount") << "UPDATE reminders SET expected_amount=1" << updated;
         QTest::newRow("event") << "UPDATE reminders SET event_at='2024-03-01T10:00:00'" << updated;
-        QTest::newRow("source date") << "UPDATE reminders SET source_due_date='2024-02-01'" << updated;
-        QTest::newRow("source date absent") << "UPDATE reminders SET source_due_date=NULL" << updated;
-        QTest::newRow("closed by mistake") << "UPDATE reminders SET auto_closed=1, done=1" << updated;
+        QTest::newRow("source date")
+            << "UPDATE reminders SET source_due_date='2024-02-01'" << updated;
+        QTest::newRow("source date absent")
+            << "UPDATE reminders SET source_due_date=NULL" << updated;
+        QTest::newRow("closed by mistake")
+            << "UPDATE reminders SET auto_closed=1, done=1" << updated;
         QTest::newRow("missing") << "DELETE FROM reminders"
                                  << "Otomatik vade hatırlatması oluşturuldu";
         QTest::newRow("debit deleted behind its back")
@@ -344,7 +427,8 @@ private slots:
         QVERIFY(due_reminders::out_of_step(f->db->connection(), 1));
         f->restart();
         QVERIFY(!due_reminders::out_of_step(f->db->connection(), 1));
-        QCOMPARE(f->count("SELECT COUNT(*) FROM audit WHERE action=?", {audit}), 1 + (audit.contains("oluşturuldu") ? 1 : 0));
+        QCOMPARE(f->count("SELECT COUNT(*) FROM audit WHERE action=?", {audit}),
+                 1 + (audit.contains("oluşturuldu") ? 1 : 0));
         QCOMPARE(f->count("SELECT COUNT(*) FROM reminders WHERE movement_id=?", {id}), 1);
     }
 
@@ -354,9 +438,12 @@ private slots:
         const qint64 branch = f->service->save_company("Şube");
         f->service->set_active_company(branch);
         const qint64 other = f->customer("Şube Carisi");
-        const qint64 open = f->move(other, DEBIT, 5000, "2024-01-10T10:00:00", QString("2024-03-01"));
-        const qint64 gone = f->move(other, DEBIT, 6000, "2024-01-10T10:00:00", QString("2024-03-02"));
-        f->db->connection().exec("UPDATE reminders SET description='x' WHERE movement_id=?", {open});
+        const qint64 open =
+            f->move(other, DEBIT, 5000, "2024-01-10T10:00:00", QString("2024-03-01"));
+        const qint64 gone =
+            f->move(other, DEBIT, 6000, "2024-01-10T10:00:00", QString("2024-03-02"));
+        f->db->connection().exec("UPDATE reminders SET description='x' WHERE movement_id=?",
+                                 {open});
         f->db->connection().exec("UPDATE movements SET deleted_at='2024-02-01T00:00:00' WHERE id=?",
                                  {gone});
         f->service->set_active_company(1);

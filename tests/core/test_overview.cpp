@@ -1,6 +1,7 @@
 // The overview computed in one pass, the amount that settles a collection item, and the stamp
 // that tells whether the data file changed.
 #include "core/data_stamp.h"
+#include "core/ledger_figures.h"
 #include "core/overview.h"
 #include "support/ledger_fixture.h"
 
@@ -103,6 +104,36 @@ class TestOverview : public QObject {
                  overview.collections.size() + overview.reminders.size());
         // The next change by time alone: midnight, before the reminder of 16 March 09:00.
         QCOMPARE(overview.valid_until, QDateTime(QDate(2024, 3, 16), QTime(0, 0)));
+    }
+
+    // Debts and payment plans due today with their follow-up open, whatever way they came to
+    // today; the collections page's "Bugün" sums the same.
+    void to_collect_today_is_one_figure() {
+        const qint64 owes = f->customer("Borçlu");
+        const auto plan = [&](qint64 expected, const QString& event_at) {
+            return -f->service->save_reminder(owes, "Ödeme sözü", "", event_at, event_at, "Normal",
+                                              std::nullopt, expected, true);
+        };
+        f->move(owes, DEBIT, 1000, "2024-03-01T10:00:00", "2024-03-15");
+        const qint64 closed = f->move(owes, DEBIT, 2000, "2024-03-01T11:00:00", "2024-03-15");
+        f->service->collection_action(closed, "Tamamlandı");
+        plan(4000, "2024-03-15T15:00:00");
+        const qint64 closed_plan = plan(8000, "2024-03-15T16:00:00");
+        f->service->collection_action(closed_plan, "Tamamlandı");
+        const qint64 moved_here = f->move(owes, DEBIT, 16000, "2024-03-01T12:00:00", "2024-03-01");
+        f->service->collection_action(moved_here, "Ertele", "2024-03-15");
+        const qint64 moved_away = f->move(owes, DEBIT, 32000, "2024-03-01T13:00:00", "2024-03-15");
+        f->service->collection_action(moved_away, "Ertele", "2024-03-16");
+        f->service->collection_action(plan(64000, "2024-03-02T10:00:00"), "Ertele", "2024-03-15");
+        plan(128000, "2024-03-14T10:00:00");  // yesterday: late, not today
+
+        const qint64 expected = 1000 + 4000 + 16000 + 64000;
+        QCOMPARE(ledger::to_collect_today(f->service->collections(true, true), QDate(2024, 3, 15)),
+                 expected);
+        QCOMPARE(f->service->dashboard().today, expected);
+        const Overview overview = f->service->overview();
+        QCOMPARE(overview.figures.today, expected);
+        compare_with_separate_queries(*f->service, overview);
     }
 
     // Far more late debts than any page held before: every row is kept, today's work on top,

@@ -72,6 +72,43 @@ class TestReminderViews : public QObject {
         QCOMPARE(titles(f.service->due_items(now()).reminders), QStringList({"Onların"}));
     }
 
+    // Each debt behind the due reminders counts once: what is left of a debit, or the whole
+    // balance of a customer that a manual reminder is about.
+    void the_open_total_counts_each_debt_once() {
+        LedgerFixture f;
+        const qint64 ahmet = f.customer("Ahmet");
+        const qint64 zeynep = f.customer("Zeynep");
+        const qint64 oguz = f.customer("Oğuz");
+        f.move(ahmet, "Borçlandır", 150000, "2024-03-01T10:00:00", "2024-03-05");
+        Service::DueItems due = f.service->due_items(now());
+        QCOMPARE(due.reminders.size(), size_t(1));
+        QCOMPARE(due.open_total, std::optional<qint64>(150000));
+
+        // A part paid; a second debit of another customer, due too, and one not due yet.
+        f.move(ahmet, "Tahsilat", 50000, "2024-03-06T10:00:00");
+        f.move(zeynep, "Borçlandır", 30000, "2024-03-01T10:00:00", "2024-03-12");
+        f.move(zeynep, "Borçlandır", 99900, "2024-03-01T11:00:00", "2024-04-12");
+        QCOMPARE(f.service->due_items(now()).open_total, std::optional<qint64>(100000 + 30000));
+
+        // A manual reminder about Zeynep stands for all she owes, her debit included once.
+        f.service->save_reminder(zeynep, "Ara", "", "2024-03-15T10:00:00", "2024-03-15T10:00:00",
+                                 "Normal", std::nullopt, 0);
+        QCOMPARE(f.service->due_items(now()).open_total,
+                 std::optional<qint64>(100000 + 30000 + 99900));
+        // A customer in credit owes nothing.
+        f.move(oguz, "Alacaklandır", 5000, "2024-03-01T10:00:00");
+        f.service->save_reminder(oguz, "Teşekkür", "", "2024-03-15T10:00:00",
+                                 "2024-03-15T10:00:00");
+        due = f.service->due_items(now());
+        QCOMPARE(due.reminders.size(), size_t(4));
+        QCOMPARE(due.open_total, std::optional<qint64>(100000 + 30000 + 99900));
+
+        // An automatic reminder whose amount is not known leaves the total unknown.
+        f.db->connection().exec("UPDATE reminders SET expected_amount=NULL WHERE customer_id=?",
+                                {ahmet});
+        QCOMPARE(f.service->due_items(now()).open_total, std::nullopt);
+    }
+
     // Only a dated debit of the active company without any reminder row becomes a collection.
     void collections_only_for_debits_without_a_reminder() {
         LedgerFixture f;

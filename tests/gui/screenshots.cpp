@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
         auto* strip = filled.findChild<AgingStrip*>();
         saved &= strip != nullptr;
         if (strip) {
-            QTest::mouseClick(strip->group_button(ledger::AgeGroup::Late1To30), Qt::LeftButton);
+            QTest::mouseClick(strip->group_button(ledger::AgeGroup::Due0To30), Qt::LeftButton);
             saved &= save(filled, folder, QStringLiteral("collections_aging_group"));
         }
         const qint64 late_payer = yildiz;

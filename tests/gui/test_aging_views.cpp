@@ -90,8 +90,8 @@ class AgingViewsTest : public QObject {
         Page page(*shop.service);
         QVERIFY(page.strip && page.strip->isVisible());
         const auto text = [&](AgeGroup group) { return page.strip->group_button(group)->text(); };
-        QCOMPARE(text(AgeGroup::NotDue), "Vadesi gelmemiş\n" + money(1000 + 2000));
-        QCOMPARE(text(AgeGroup::Late1To30), "1–30 gün\n" + money(3000 + 4000));
+        QCOMPARE(text(AgeGroup::NotDue), "Vadesi gelmemiş\n" + money(1000));
+        QCOMPARE(text(AgeGroup::Due0To30), "0–30 gün\n" + money(2000 + 3000 + 4000));
         QCOMPARE(text(AgeGroup::Late31To60), "31–60 gün\n" + money(5000 + 6000 + 500));
         QCOMPARE(text(AgeGroup::Late61To90), "61–90 gün\n" + money(7000 + 8000));
         QCOMPARE(text(AgeGroup::LateOver90), "90+ gün\n" + money(9000));
@@ -106,9 +106,8 @@ class AgingViewsTest : public QObject {
     void a_click_filters_the_list_to_its_group_data() {
         QTest::addColumn<int>("group");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("not yet due")
-            << int(AgeGroup::NotDue) << QStringList{"Bugün", "Gelecek hafta"};
-        QTest::newRow("1–30") << int(AgeGroup::Late1To30) << QStringList{"Otuz", "Dün"};
+        QTest::newRow("not yet due") << int(AgeGroup::NotDue) << QStringList{"Gelecek hafta"};
+        QTest::newRow("0–30") << int(AgeGroup::Due0To30) << QStringList{"Otuz", "Dün", "Bugün"};
         QTest::newRow("31–60") << int(AgeGroup::Late31To60) << QStringList{"Altmış", "Otuz bir"};
         QTest::newRow("61–90") << int(AgeGroup::Late61To90) << QStringList{"Doksan", "Altmış bir"};
         QTest::newRow("90+") << int(AgeGroup::LateOver90) << QStringList{"Doksan bir"};
@@ -162,6 +161,18 @@ class AgingViewsTest : public QObject {
                  "90+ gün\n" + money(9000 + 4200));
     }
 
+    void the_card_files_a_debt_due_today_as_due() {
+        Shop shop;
+        const qint64 customer = shop.customer("Bugün vadeli");
+        shop.move(customer, DEBIT, 150000, "2024-03-01T10:00:00", day(0));
+        CustomerDetail card(nullptr, *shop.service, customer);
+        card.show();
+        const auto* line = card.findChild<QLabel*>(QStringLiteral("customer_aging"));
+        QVERIFY(line);
+        QVERIFY2(line->text().contains("Vadesi gelmemiş: " + money(0)), qPrintable(line->text()));
+        QVERIFY2(line->text().contains("0–30 gün: " + money(150000)), qPrintable(line->text()));
+    }
+
     void the_card_has_one_line_of_groups() {
         Shop shop;
         const qint64 customer = shop.customer("Karma");
@@ -174,7 +185,7 @@ class AgingViewsTest : public QObject {
         auto* line = card.findChild<QLabel*>(QStringLiteral("customer_aging"));
         QVERIFY(line && line->isVisible());
         QCOMPARE(line->text(), "Yaşlandırma  ·  Vadesi gelmemiş: " + money(2500) +
-                                   "  ·  1–30 gün: " + money(0) + "  ·  31–60 gün: " + money(6000) +
+                                   "  ·  0–30 gün: " + money(0) + "  ·  31–60 gün: " + money(6000) +
                                    "  ·  61–90 gün: " + money(0) + "  ·  90+ gün: " + money(0) +
                                    "  ·  Vadesiz: " + money(1200));
         // Under the summary cards, above the movements.

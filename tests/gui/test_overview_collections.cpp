@@ -15,7 +15,11 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
+<<<<<<< HEAD
 #include <QTableView>
+=======
+#include <QTableWidget>
+>>>>>>> meaning
 
 #include <sqlite3.h>
 
@@ -344,6 +348,23 @@ class OverviewCollectionsTest : public QObject {
         QCOMPARE(
             total_text(*window),
             QStringLiteral("%1 kayıt  ·  %2").arg(titles.size()).arg(money(1000 * titles.size())));
+    }
+
+    // The overview's "Bugün Tahsil Edilecek" and the collections page's "Bugün" hold the same:
+    // a payment plan due today counts on both, a closed follow-up on neither.
+    void today_is_the_same_figure_on_both_pages() {
+        Shop shop;
+        shop.debt("Bugün", 150000, day(0));
+        const qint64 closed = shop.debt("Kapalı", 2000, day(0));
+        shop.service->collection_action(closed, "Tamamlandı");
+        shop.service->save_reminder(shop.customer("Söz"), "Ödeme sözü", "", day(0) + "T15:00:00",
+                                    day(0) + "T15:00:00", "Normal", std::nullopt, 40000, true);
+        auto window = shop.open();
+        QCOMPARE(figure_texts(*window).at(2), money(190000));
+        QVERIFY(has_label(*page_of(*window, 0), "Açık takipler ve ödeme planları"));
+        QVERIFY(click(*window, "Tahsilat Takip"));
+        choose_filter(*window, "Bugün");
+        QCOMPARE(total_text(*window), "2 kayıt  ·  " + money(190000));
     }
 
     void a_postponed_item_moves_to_tomorrow() {

@@ -658,6 +658,17 @@ class RemindersPageTest : public QObject {
         QVERIFY(w.window.notice);
     }
 
+    void the_notice_totals_the_debt_behind_its_reminders() {
+        Shop shop;
+        shop.move(shop.ahmet, "Borçlandır", 150000, "2024-03-01T10:00:00", "2024-03-10");
+        Window w(shop);
+        w.window.tick();
+        QVERIFY(w.window.notice);
+        const QStringList texts = labels_of(*w.window.notice);
+        QVERIFY2(texts.contains("Toplam beklenen tahsilat: " + w.window.fmt(150000)),
+                 qPrintable(texts.join(" | ")));
+    }
+
     void no_notice_while_a_modal_dialog_is_open() {
         Shop shop;
         shop.reminder("Ara", NOW);

@@ -332,7 +332,7 @@ class TestExportXlsx : public QObject {
         check_heading_row(sheet, 9);
         QStringList headings;
         for (int column = 0; column < 9; ++column) headings << value(sheet, 4, column).toString();
-        QCOMPARE(headings, (QStringList{"Cari kodu", "Cari", "Vadesi gelmemiş", "1–30 gün",
+        QCOMPARE(headings, (QStringList{"Cari kodu", "Cari", "Vadesi gelmemiş", "0–30 gün",
                                         "31–60 gün", "61–90 gün", "90+ gün", "Vadesiz", "Toplam"}));
         // ŞAHİN: the payments cover the oldest debts, so the newest, dated one is open in full
         // and five days late; what is left of the older ones has no due date.

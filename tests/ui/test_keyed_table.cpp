@@ -88,6 +88,22 @@ class KeyedTableTest : public QObject {
         QCOMPARE(selected(view.get()).toLongLong(), 5);
     }
 
+    void plain_text_sorts_by_the_turkish_alphabet() {
+        std::unique_ptr<QTableView> view(keyed_table({"Ad"}));
+        enable_sorting(view.get());
+        fill_table(view.get(), {{1, {"Zeynep"}},
+                                {2, {"ÇAĞRI"}},
+                                {3, {"Oğuz"}},
+                                {4, {"Ümit"}},
+                                {5, {"Şule"}},
+                                {6, {"Cem"}},
+                                {7, {"ırmak"}},
+                                {8, {"Ilgın"}},
+                                {9, {"İlker"}},
+                                {10, {"Ömer"}}});
+        QCOMPARE(keys_in_view(*view), (QList<qint64>{6, 2, 8, 7, 9, 3, 10, 5, 4, 1}));
+    }
+
     void unsorted_view_keeps_list_order() {
         std::unique_ptr<QTableView> view(keyed_table({"Ad"}));
         fill_table(view.get(), {{5, {"c"}}, {6, {"a"}}, {7, {"b"}}});

@@ -1,3 +1,4 @@
+#include "core/collation.h"
 #include "core/error.h"
 #include "core/money.h"
 #include "tests/ui/kit_test.h"
@@ -93,11 +94,13 @@ class TableTest : public QObject {
         QTest::newRow("absent") << Cell(std::nullopt) << "—" << SortKey(QString()) << "";
         QTest::newRow("empty text") << Cell(QString()) << "" << SortKey(QString()) << "";
         QTest::newRow("zero") << Cell(0) << "0" << SortKey(QString()) << "0";
-        QTest::newRow("number as text") << Cell(12) << "12" << SortKey(QString("12")) << "12";
+        QTest::newRow("number as text")
+            << Cell(12) << "12" << SortKey(collation::sort_key(u"12")) << "12";
         QTest::newRow("turkish capitals fold")
-            << Cell("İZMİR") << "İZMİR" << SortKey(QString("izmir")) << "İZMİR";
+            << Cell("İZMİR") << "İZMİR" << SortKey(collation::sort_key(u"izmir")) << "İZMİR";
         QTest::newRow("dotless capital folds")
-            << Cell("ISPARTA") << "ISPARTA" << SortKey(QString("ısparta")) << "ISPARTA";
+            << Cell("ISPARTA") << "ISPARTA" << SortKey(collation::sort_key(u"ısparta"))
+            << "ISPARTA";
         QTest::newRow("sort value") << Cell(SortValue{"1.234,00 TL", qint64(123400)})
                                     << "1.234,00 TL" << SortKey(qint64(123400)) << "1.234,00 TL";
     }
@@ -117,6 +120,22 @@ class TableTest : public QObject {
         enable_sorting(list.get());
         fill_table(list.get(), {{1, {"b"}}, {2, {"İzmir"}}, {3, {"a"}}, {4, {"C"}}, {5, {"izci"}}});
         QCOMPARE(keys_in_view(*list), (QList<qint64>{3, 1, 4, 5, 2}));
+    }
+
+    void plain_text_sorts_by_the_turkish_alphabet() {
+        std::unique_ptr<QTableWidget> list(table({"Ad"}));
+        enable_sorting(list.get());
+        fill_table(list.get(), {{1, {"Zeynep"}},
+                                {2, {"ÇAĞRI"}},
+                                {3, {"Oğuz"}},
+                                {4, {"Ümit"}},
+                                {5, {"Şule"}},
+                                {6, {"Cem"}},
+                                {7, {"ırmak"}},
+                                {8, {"Ilgın"}},
+                                {9, {"İlker"}},
+                                {10, {"Ömer"}}});
+        QCOMPARE(keys_in_view(*list), (QList<qint64>{6, 2, 8, 7, 9, 3, 10, 5, 4, 1}));
     }
 
     void timestamp_pairs_order_equal_times_by_id() {
@@ -185,13 +204,13 @@ class TableTest : public QObject {
         QTest::addColumn<QList<qint64>>("after");
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("expected_row");
-        QTest::newRow("row above removed") << QList<qint64>{600, 601, 602}
-                                           << QList<qint64>{601, 602} << 1 << 0;
-        QTest::newRow("row above added") << QList<qint64>{600, 601} << QList<qint64>{599, 600, 601}
-                                         << 0 << 1;
+        QTest::newRow("row above removed")
+            << QList<qint64>{600, 601, 602} << QList<qint64>{601, 602} << 1 << 0;
+        QTest::newRow("row above added")
+            << QList<qint64>{600, 601} << QList<qint64>{599, 600, 601} << 0 << 1;
         QTest::newRow("same rows") << QList<qint64>{1, 2, 3} << QList<qint64>{1, 2, 3} << 2 << 2;
-        QTest::newRow("chosen record gone") << QList<qint64>{600, 601, 602}
-                                            << QList<qint64>{600, 602} << 1 << -1;
+        QTest::newRow("chosen record gone")
+            << QList<qint64>{600, 601, 602} << QList<qint64>{600, 602} << 1 << -1;
         QTest::newRow("list emptied") << QList<qint64>{7} << QList<qint64>{} << 0 << -1;
     }
     void refill_keeps_the_chosen_key() {

@@ -198,7 +198,7 @@ void AgingChart::show_totals(const ledger::Aging& totals) {
         high = std::max(high, chart_value(totals[g]));
     }
     replace_values(open_, values);
-    for (const auto group : {ledger::AgeGroup::Late1To30, ledger::AgeGroup::Late31To60,
+    for (const auto group : {ledger::AgeGroup::Due0To30, ledger::AgeGroup::Late31To60,
                              ledger::AgeGroup::Late61To90, ledger::AgeGroup::LateOver90})
         open_->selectBar(bar_of(group));
     set_amount_range(amounts_, 0, high);

@@ -79,9 +79,9 @@ void AgingStrip::choose(std::optional<ledger::AgeGroup> group) {
     emit choice_changed();
 }
 
-bool in_age_group(qint64 item_id, qint64 late_days, std::optional<ledger::AgeGroup> group) {
+bool in_age_group(qint64 item_id, qint64 days_past_due, std::optional<ledger::AgeGroup> group) {
     if (!group) return true;
-    return item_id > 0 && ledger::age_group(late_days) == *group;
+    return item_id > 0 && ledger::age_group(days_past_due) == *group;
 }
 
 }  // namespace zembra

@@ -41,6 +41,6 @@ class AgingStrip : public QWidget {
 
 // Whether a collection item falls in the chosen group: payment plans are no ledger debt and
 // fall in none.
-bool in_age_group(qint64 item_id, qint64 late_days, std::optional<ledger::AgeGroup> group);
+bool in_age_group(qint64 item_id, qint64 days_past_due, std::optional<ledger::AgeGroup> group);
 
 }  // namespace zembra

@@ -48,7 +48,7 @@ bool kept(const QString& filter, const Record& item, const QDate& today) {
     if (filter == CLOSED_FILTER) return done;
     if (done) return false;
     const QDate due = QDate::fromString(item.text(QStringLiteral("effective_due")), Qt::ISODate);
-    if (filter == u"Bugün") return due == today;
+    if (filter == u"Bugün") return ledger::to_collect_today(item, today);
     if (filter == u"Gecikenler") return due < today;
     if (filter == u"Yarın") return due == today.addDays(1);
     if (filter == u"Bu hafta") {
@@ -106,7 +106,9 @@ CollectionRows collection_rows(ledger::CollectionList list, const QString& filte
         const qint64 id = item.integer(QStringLiteral("id"));
         const qint64 remaining = item.integer(QStringLiteral("remaining"));
         const qint64 late = item.integer(QStringLiteral("late_days"));
-        if (!in_age_group(id, late, group)) continue;
+        const qint64 past_due =
+            ledger::days_past_due(item.text(QStringLiteral("effective_due")), today);
+        if (!in_age_group(id, past_due, group)) continue;
         shown.sum += remaining;
         if (late > 0) shown.colours[static_cast<int>(shown.rows.size())] = LATE;
         shown.rows.append(
@@ -128,6 +130,8 @@ void show_collections(const MainWindow& window, CollectionsPage& p, CollectionRo
     fill_table(p.list, shown.rows, {1, 3}, shown.colours);
     p.total->setText(
         QStringLiteral("%1 kayıt  ·  %2").arg(shown.rows.size()).arg(window.fmt(shown.sum)));
+    p.total->setToolTip(p.filter->currentText() == u"Bugün" ? ledger::TO_COLLECT_TODAY_MEANING
+                                                            : QString());
 }
 
 }  // namespace

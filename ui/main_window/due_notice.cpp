@@ -66,7 +66,8 @@ const DueNotifications& MainWindow::due_notifications() {
     if (still_valid(watch, s.company_id(), data, moment)) return *watch.items;
 
     Service::DueItems found = s.due_items(stamp(moment));
-    DueNotifications due{std::move(found.reminders), std::move(found.collections), {}};
+    DueNotifications due{
+        std::move(found.reminders), std::move(found.collections), {}, found.open_total};
     due.keys.reserve(qsizetype(due.reminders.size() + due.collections.size()));
     for (const Record& reminder : due.reminders) due.keys.insert(reminder_key(reminder));
     for (const Record& item : due.collections) due.keys.insert(collection_key(item));
@@ -116,8 +117,7 @@ void MainWindow::show_due_notice() {
                                                QStringLiteral("1")) == u"1";
     if (sound_on && !won.isEmpty() && reminder_sound) reminder_sound();
 
-    qint64 total = 0;
-    for (const Record& item : due.collections) total += item.integer(QStringLiteral("remaining"));
+    const std::optional<qint64> total = due.open_total;
     const QSet<QString> keys = due.keys;
 
     auto* dialog = new QDialog(this);
@@ -128,8 +128,9 @@ void MainWindow::show_due_notice() {
     layout->addWidget(label(QString::number(due.reminders.size() + due.collections.size()) +
                                 QStringLiteral(" tahsilat / hatırlatmanız var"),
                             QStringLiteral("section")));
-    layout->addWidget(label(QStringLiteral("Toplam beklenen tahsilat: ") + fmt(total),
-                            QStringLiteral("subheading")));
+    if (total)
+        layout->addWidget(label(QStringLiteral("Toplam beklenen tahsilat: ") + fmt(*total),
+                                QStringLiteral("subheading")));
     layout->addWidget(label(notice_lines(due, *this)));
     layout->addStretch(1);
     auto* row = new QHBoxLayout;

@@ -18,6 +18,7 @@ struct DueNotifications {
     Records reminders;
     Records collections;
     QSet<QString> keys;
+    std::optional<qint64> open_total;  // see Service::DueItems
 };
 
 // The last collection of due items. It stays valid while nothing was written to the file, the

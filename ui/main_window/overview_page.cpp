@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/error.h"
+#include "core/ledger_figures.h"
 #include "core/log.h"
 #include "core/overview.h"
 #include "core/service.h"
@@ -40,6 +41,7 @@ const QStringList CARD_TITLES = {QStringLiteral("Toplam Alacak"),
                                  QStringLiteral("Yaklaşan / Gecikmiş Hatırlatmalar"),
                                  QStringLiteral("Toplam Cari Sayısı")};
 
+constexpr int TODAY_CARD = 2;
 constexpr int OVERDUE_CARD = 3;
 constexpr int AMOUNT_COLUMN = 2;
 constexpr int TIME_COLUMN = 3;
@@ -183,6 +185,12 @@ QWidget* MainWindow::build_dashboard() {
     grid->setSpacing(12);
     for (int i = 0; i < static_cast<int>(CARD_TITLES.size()); ++i)
         grid->addWidget(figure_card(CARD_TITLES[i], o.figures[i], i == OVERDUE_CARD), i / 3, i % 3);
+    // The collections page's "Bugün" shows the same figure; the card says what it holds.
+    auto* today_card = static_cast<QFrame*>(grid->itemAtPosition(0, TODAY_CARD)->widget());
+    QLabel* today_note =
+        label(QStringLiteral("Açık takipler ve ödeme planları"), QStringLiteral("subheading"));
+    today_card->layout()->addWidget(today_note);
+    today_card->setToolTip(ledger::TO_COLLECT_TODAY_MEANING);
 
     o.blacklist = new ClickableCard;
     o.blacklist->setAccessibleName(

@@ -27,7 +27,7 @@ void MainWindow::refresh_users() {
     QList<TableRow> rows;
     for (const Record& user :
          s.db().rows(QStringLiteral("SELECT id, username, role, active, must_change FROM users "
-                                    "ORDER BY username COLLATE NOCASE, id"))) {
+                                    "ORDER BY username COLLATE TR, id"))) {
         rows.append({user.integer(QStringLiteral("id")),
                      {user.text(QStringLiteral("username")),
                       user.text(QStringLiteral("role")) == u"admin" ? QStringLiteral("Yönetici")
