@@ -13,13 +13,10 @@
 #include "core/clock.h"
 #include "core/service.h"
 #include "ui/main_window/main_window.h"
-#include "ui/theme.h"
-#include "ui/typography.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QStyleFactory>
 #include <QTimer>
 
 #include <cstdio>
@@ -81,9 +78,7 @@ void step(StallMonitor& monitor, const char* what, const std::function<void()>& 
 int main(int argc, char** argv) {
     WindowBench start(argc, argv);
     if (!start.copy.ready()) return 1;
-    install_fonts(start.application);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    start.application.setStyleSheet(QString::fromUtf8(STYLE));
+    start.look_as_the_program();
     Connection& c = start.copy.db->connection();
     Service& service = *start.copy.service;
     std::printf("%s: %lld customers, %lld movements\n", qPrintable(start.options.data.path),

@@ -30,6 +30,15 @@ struct CollectionList {
 CollectionList collection_list(Connection& connection, qint64 company_id, const QDate& today,
                                bool include_done, bool include_reminders);
 
+// The customers of a company as `customers` gives them, on any connection.
+Records customer_list(Connection& connection, qint64 company_id, const QDate& today,
+                      const QString& search, const QString& filter);
+
+// Sales on account and collections of a company per month as `monthly_volume` gives them, on
+// any connection.
+std::vector<MonthVolume> monthly_volume(Connection& connection, qint64 company_id,
+                                        const QString& start, const QString& end);
+
 // Adds the balance figures and the customer count of the company to `figures`, and what the
 // blacklisted or inactive customers owe to `blacklist` when one is given.
 void add_balances(Connection& connection, qint64 company_id, const Scan& scan, Dashboard& figures,
