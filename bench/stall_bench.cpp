@@ -40,12 +40,14 @@ bool settled(const QWidget* root) {
 
 // Runs `action` from inside the event loop, as a click would, then keeps the loop running until
 // nothing is busy any more and `quiet_ms` passed without a change. Prints the longest stall
-// meanwhile and when the page was done.
+// meanwhile (the action's own time apart, since a timer due meanwhile may stall more), and when
+// the page was done.
 void step(StallMonitor& monitor, const char* what, const std::function<void()>& action,
           const std::function<const QWidget*()>& root, int quiet_ms = 250) {
     QEventLoop loop;
     QElapsedTimer clock;
     bool acted = false;
+    double action_ms = 0;
     qint64 done_at = -1;
     QTimer poll;
     poll.setInterval(5);
@@ -61,16 +63,19 @@ void step(StallMonitor& monitor, const char* what, const std::function<void()>& 
     monitor.start();
     clock.start();
     QTimer::singleShot(0, &loop, [&] {
+        QElapsedTimer own;
+        own.start();
         action();
+        action_ms = static_cast<double>(own.nsecsElapsed()) / 1e6;
         acted = true;
     });
     poll.start();
     loop.exec();
     monitor.stop();
     // Padded as text: the Turkish letters take two bytes each.
-    std::printf("%s longest stall %8.1f ms   shown after %8.1f ms\n",
+    std::printf("%s longest stall %8.1f ms   (the action itself %8.1f ms)   shown after %8.1f ms\n",
                 QString::fromUtf8(what).leftJustified(48).toUtf8().constData(),
-                monitor.longest_ms(), static_cast<double>(done_at));
+                monitor.longest_ms(), action_ms, static_cast<double>(done_at));
 }
 
 }  // namespace
