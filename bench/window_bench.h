@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <functional>
 
 namespace zembra::bench {
 
@@ -49,15 +50,20 @@ inline bool pages_busy(const QWidget& window) {
     return false;
 }
 
-// The page on show computes its figures again, as after a change of the data file, and the
-// call returns once they are on the page.
-inline void refresh_page(MainWindow& window) {
-    for (PageRefreshBase* refresh : window.findChildren<PageRefreshBase*>()) refresh->forget();
-    window.refresh();
-    while (pages_busy(window)) {
+// `refresh` computes the figures of the pages under `root` again, as after a change of the data
+// file; the call returns once they are on the pages.
+inline void recompute(QWidget& root, const std::function<void()>& refresh) {
+    for (PageRefreshBase* page : root.findChildren<PageRefreshBase*>()) page->forget();
+    refresh();
+    while (pages_busy(root)) {
         QThread::msleep(1);
         QApplication::processEvents();
     }
+}
+
+// The page on show computes its figures again.
+inline void refresh_page(MainWindow& window) {
+    recompute(window, [&window] { window.refresh(); });
 }
 
 }  // namespace zembra::bench
