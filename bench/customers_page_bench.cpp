@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
 
     const double bare_list = best_ms(runs, [&] { service.customers(); });
     const double page = best_ms(runs, [&] {
-        window.refresh();
+        refresh_page(window);
         QApplication::processEvents();
     });
     ratio("customers page refresh (all rows)", page, "bare customers()", bare_list);

@@ -8,20 +8,17 @@
 
 #include "bench/common.h"
 #include "bench/timing.h"
+#include "bench/window_bench.h"
 #include "core/clock.h"
 #include "core/overview.h"
 #include "core/service.h"
 #include "ui/main_window/main_window.h"
-#include "ui/theme.h"
-#include "ui/typography.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QStyleFactory>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -32,25 +29,13 @@
 using namespace zembra;
 using namespace zembra::bench;
 
-namespace {
-
-void line(const char* what, double ms, const char* beneath, double bare_ms) {
-    std::printf("%-40s %9.1f ms   %-28s %9.1f ms (%.2fx)\n", what, ms, beneath, bare_ms,
-                ms / bare_ms);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    install_fonts(application);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    application.setStyleSheet(QString::fromUtf8(STYLE));
-    const BenchOptions bench = bench_options(application.arguments());
+    WindowBench start(argc, argv);
+    start.look_as_the_program();
+    const BenchOptions& bench = start.options;
     const int runs = bench.runs;
 
-    Workbench bench_copy(bench);
+    Workbench& bench_copy = start.copy;
     if (!bench_copy.ready()) return 1;
     Database& db = *bench_copy.db;
     Service& service = *bench_copy.service;
@@ -76,9 +61,9 @@ int main(int argc, char** argv) {
         service.collections(true);
     });
     window.navigate(0);
-    const double overview_page = best_ms(runs, [&] { window.refresh(); });
-    line("overview page refresh", overview_page, "overview()", bare_overview);
-    line("  (the former separate calls)", separate, "overview()", bare_overview);
+    const double overview_page = best_ms(runs, [&] { refresh_page(window); });
+    ratio("overview page refresh", overview_page, "overview()", bare_overview);
+    ratio("  (the former separate calls)", separate, "overview()", bare_overview);
     std::printf("%-40s %zu attention rows shown\n", "", overview.attention.size());
 
     // The collections page on its default filter and on the widest one.
@@ -90,12 +75,12 @@ int main(int argc, char** argv) {
     auto* list = window.findChild<QTableView*>(QStringLiteral("collections"));
     for (const QString& name : {QStringLiteral("Bugün"), QStringLiteral("Tüm planlanan")}) {
         filter->setCurrentText(name);
-        const double page = best_ms(runs, [&] { window.refresh(); });
+        const double page = best_ms(runs, [&] { refresh_page(window); });
         const QByteArray what = QStringLiteral("collections page \"%1\" (%2 rows)")
                                     .arg(name)
                                     .arg(list->model()->rowCount())
                                     .toUtf8();
-        line(what.constData(), page, "collections(true, true)", bare_collections);
+        ratio(what.constData(), page, "collections(true, true)", bare_collections);
     }
     std::printf("%-40s %zu items in all\n", "", items);
 
@@ -140,7 +125,7 @@ int main(int argc, char** argv) {
     const auto [overview_shown, overview_held] =
         changed_tick([&] { first_figure->setText(QStringLiteral("x")); },
                      [&] { return first_figure->text() == u"x"; });
-    line("tick on page 0, one movement saved", overview_shown, "overview()", bare_overview);
+    ratio("tick on page 0, one movement saved", overview_shown, "overview()", bare_overview);
     std::printf("%-40s %9.1f ms   longest hold of the window's thread\n", "", overview_held);
 
     window.navigate(2);
@@ -152,8 +137,8 @@ int main(int argc, char** argv) {
     int refills_before = 0;
     const auto [list_shown, list_held] =
         changed_tick([&] { refills_before = refills; }, [&] { return refills == refills_before; });
-    line("tick on page 2, one movement saved", list_shown, "collections(true, true)",
-         bare_collections);
+    ratio("tick on page 2, one movement saved", list_shown, "collections(true, true)",
+          bare_collections);
     std::printf("%-40s %9.1f ms   longest hold of the window's thread\n", "", list_held);
     return 0;
 }

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     ratio("reports page charts (Bu yıl, aging)",
           best_ms(runs,
                   [&] {
-                      charts.refresh();
+                      recompute(charts, [&charts] { charts.refresh(); });
                       charts.repaint();
                   }),
           "monthly_volume + aging", best_ms(runs, [&] {

@@ -42,6 +42,15 @@ qint64 to_collect_today(const Records& items, const QDate& today);
 // The payment plans' part alone, for a caller that has the debts' part already.
 qint64 plans_to_collect_today(Connection& connection, qint64 company_id, const QDate& today);
 
+// The customers of a company as `customers` gives them, on any connection.
+Records customer_list(Connection& connection, qint64 company_id, const QDate& today,
+                      const QString& search, const QString& filter);
+
+// Sales on account and collections of a company per month as `monthly_volume` gives them, on
+// any connection.
+std::vector<MonthVolume> monthly_volume(Connection& connection, qint64 company_id,
+                                        const QString& start, const QString& end);
+
 // Adds the balance figures and the customer count of the company to `figures`, and what the
 // blacklisted or inactive customers owe to `blacklist` when one is given.
 void add_balances(Connection& connection, qint64 company_id, const Scan& scan, Dashboard& figures,

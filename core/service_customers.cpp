@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/customer_search.h"
 #include "core/error.h"
+#include "core/ledger_figures.h"
 #include "core/ledger_scan.h"
 #include "core/money.h"
 #include "core/service.h"
@@ -232,10 +233,15 @@ std::vector<CustomerChoice> Service::customer_choices() {
 
 Records Service::customers(const QString& search, const QString& filter) {
     if (!company_id_) return {};
-    Connection& c = db_.connection();
-    const ledger::Scan scan = ledger::scan_company(c, *company_id_);
+    return ledger::customer_list(db_.connection(), *company_id_, clock::now().date(), search,
+                                 filter);
+}
+
+Records ledger::customer_list(Connection& c, qint64 company_id, const QDate& day,
+                              const QString& search, const QString& filter) {
+    const ledger::Scan scan = ledger::scan_company(c, company_id);
     std::unordered_set<qint64> overdue;
-    const QByteArray today = clock::now().date().toString(Qt::ISODate).toUtf8();
+    const QByteArray today = day.toString(Qt::ISODate).toUtf8();
     c.each_row(
         QStringLiteral("SELECT m.customer_id, COALESCE(NULLIF(s.postponed_to, ''), m.due_date) "
                        "FROM json_each(?) j JOIN movements m ON m.id=j.value "
@@ -252,7 +258,7 @@ Records Service::customers(const QString& search, const QString& filter) {
                     "SELECT *, 0 AS debit, 0 AS credit, NULL AS last_transaction, 0 AS balance, "
                     "0 AS overdue FROM customers WHERE company_id=? ORDER BY title COLLATE TR, "
                     "id"),
-                {*company_id_})) {
+                {company_id})) {
         const qint64 id = row.integer(QStringLiteral("id"));
         if (const auto found = scan.sums.find(id); found != scan.sums.end()) {
             row.set(QStringLiteral("debit"), found->second.debit);

@@ -200,13 +200,19 @@ CompanyReport Service::company_report(const QString& start, const QString& end,
 
 std::vector<MonthVolume> Service::monthly_volume(const QString& start, const QString& end) {
     require_user();
+    date_bounds(start, end);
+    if (!company_id_) return {};
+    return ledger::monthly_volume(db_.connection(), *company_id_, start, end);
+}
+
+std::vector<MonthVolume> ledger::monthly_volume(Connection& c, qint64 company_id,
+                                                const QString& start, const QString& end) {
     const auto [from, until] = date_bounds(start, end);
     std::vector<MonthVolume> months;
-    if (!company_id_) return months;
     const QString& sales = KINDS[0];
     const QString& collections = KINDS[2];
-    db_.connection().each_row(
-        MONTHLY_SQL, {*company_id_, from, until, sales, collections}, [&](sqlite3_stmt* s) {
+    c.each_row(
+        MONTHLY_SQL, {company_id, from, until, sales, collections}, [&](sqlite3_stmt* s) {
             const QDate month =
                 QDate::fromString(column_text(s, 0) + QStringLiteral("-01"), Qt::ISODate);
             if (!month.isValid()) return;

@@ -15,11 +15,8 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
-<<<<<<< HEAD
 #include <QTableView>
-=======
 #include <QTableWidget>
->>>>>>> meaning
 
 #include <sqlite3.h>
 

@@ -23,8 +23,6 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include <sqlite3.h>
-
 #include <memory>
 
 namespace zembra {
@@ -86,8 +84,10 @@ QString history_text(const Records& notes) {
     return entries.join(QStringLiteral("\n\n"));
 }
 
-// The items the chosen filter shows, made into list rows. Needs no widget, so the tick builds
-// it on its worker thread and the window's thread only puts it in place.
+}  // namespace
+
+// The items the chosen filter shows, made into list rows. Needs no widget, so a worker thread
+// builds it and the window's thread only puts it in place.
 struct CollectionRows {
     ledger::AgingResult aging;
     std::unordered_map<qint64, Record> items;
@@ -95,6 +95,8 @@ struct CollectionRows {
     std::map<int, QColor> colours;
     qint64 sum = 0;
 };
+
+namespace {
 
 CollectionRows collection_rows(ledger::CollectionList list, const QString& filter,
                                std::optional<ledger::AgeGroup> group, const QDate& today,
@@ -149,6 +151,16 @@ QWidget* MainWindow::build_collections() {
     p.filter->setObjectName(QStringLiteral("collection_filter"));
     bar->addWidget(p.filter);
     bar->addStretch(1);
+    p.refresh = new PageRefresh<CollectionRows>(
+        s,
+        [this](CollectionRows& shown) {
+            s.record_aging(shown.aging);
+            show_collections(*this, *collections_, std::move(shown));
+            // Delays and the date filters move at midnight even when the data does not.
+            return QDateTime(clock::now().date().addDays(1), QTime(0, 0));
+        },
+        widget);
+    bar->addWidget(p.refresh->busy_mark());
     p.total = label(QString(), QStringLiteral("section"));
     bar->addWidget(p.total);
     layout->addLayout(bar);
@@ -208,61 +220,19 @@ QWidget* MainWindow::build_collections() {
     return widget;
 }
 
+// The list is read again only when the file, the company, the filter or the day changed.
 void MainWindow::refresh_collections() {
     if (!collections_ || !collections_->list) return;
     CollectionsPage& p = *collections_;
-    ++p.generation;
-    const DataStamp before = Freshness::stamp(s);
-    const QDate today = clock::now().date();
-    show_collections(*this, p,
-                     collection_rows(s.collection_list(), p.filter->currentText(),
-                                     p.aging->chosen(), today, currency));
-    // Delays and the date filters move at midnight even when the data does not.
-    p.freshness.mark(s, before, QDateTime(today.addDays(1), QTime(0, 0)));
-}
-
-// As the overview's: read on a worker thread with its own read-only connection, shown on the
-// window's thread unless a newer refresh or a company switch overtook it.
-void MainWindow::refresh_collections_in_background() {
-    CollectionsPage& p = *collections_;
-    if (p.worker.joinable()) p.worker.join();
     const std::optional<qint64> company = s.company_id();
-    if (!company) return refresh_collections();
-    p.computing = true;
-    const quint64 generation = ++p.generation;
-    const DataStamp before = Freshness::stamp(s);
-    const QDate today = clock::now().date();
-    p.worker = std::jthread([this, path = s.db().path(), company, today, before, generation,
-                             filter = p.filter->currentText(), group = p.aging->chosen(),
-                             currency = currency] {
-        auto items = std::make_shared<std::optional<CollectionRows>>();
-        auto failure = std::make_shared<QString>();
-        try {
-            const SqliteHandle handle = open_sqlite(path, SQLITE_OPEN_READONLY);
-            Connection connection(handle.get());
-            *items =
-                collection_rows(ledger::collection_list(connection, *company, today, true, true),
-                                filter, group, today, currency);
-        } catch (const std::exception& error) {
-            *failure = failure_message(error);
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, items, failure, before, company, today, generation] {
-                CollectionsPage& page = *collections_;
-                page.computing = false;
-                if (!*items) {
-                    // The next tick tries again; a failure here is no user action to report.
-                    log::warning(QStringLiteral("Collections refresh failed: ") + *failure);
-                    return;
-                }
-                // The check is kept whichever refresh is shown.
-                s.record_aging((*items)->aging);
-                if (generation != page.generation || company != s.company_id()) return;
-                show_collections(*this, page, std::move(**items));
-                page.freshness.mark(s, before, QDateTime(today.addDays(1), QTime(0, 0)));
-            },
-            Qt::QueuedConnection);
+    const QString filter = p.filter->currentText();
+    const std::optional<ledger::AgeGroup> group = p.aging->chosen();
+    const QString key = filter + u'|' + (group ? QString::number(int(*group)) : QString());
+    p.refresh->request(key, [company, filter, group, today = clock::now().date(),
+                             currency = currency](Connection& c) {
+        ledger::CollectionList list;
+        if (company) list = ledger::collection_list(c, *company, today, true, true);
+        return collection_rows(std::move(list), filter, group, today, currency);
     });
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "core/record.h"
-#include "ui/main_window/freshness.h"
+#include "ui/main_window/page_refresh.h"
 
-#include <thread>
 #include <unordered_map>
 
 class QComboBox;
@@ -13,6 +12,7 @@ class QTableView;
 namespace zembra {
 
 class AgingStrip;
+struct CollectionRows;
 
 // The widgets and last-read records of the collections page ("Tahsilat Takip").
 struct CollectionsPage {
@@ -23,11 +23,8 @@ struct CollectionsPage {
     AgingStrip* aging = nullptr;
     // The items shown by the last refresh, by item id (negative for a payment plan).
     std::unordered_map<qint64, Record> collection_records;
-    Freshness freshness;
-    // The tick's recomputation, on a read-only connection of its own (see OverviewPage).
-    std::jthread worker;
-    bool computing = false;
-    quint64 generation = 0;
+    // Owned by the page's widget.
+    PageRefresh<CollectionRows>* refresh = nullptr;
 };
 
 }  // namespace zembra

@@ -2,6 +2,9 @@
 // actions that open the customer dialogs and the card.
 #include "ui/main_window/customers_page.h"
 
+#include "core/clock.h"
+#include "core/ledger_figures.h"
+#include "core/money.h"
 #include "core/service.h"
 #include "core/text.h"
 #include "ui/dialogs/customer_detail.h"
@@ -36,16 +39,41 @@ QString status_text(const Record& customer) {
     return text;
 }
 
-TableRow customer_row(const Record& customer, const MainWindow& window) {
+TableRow customer_row(const Record& customer, const QString& currency) {
     const auto amount = [&](const char* column) {
         const qint64 value = customer.integer(QString::fromLatin1(column));
-        return Cell(SortValue{window.fmt(value), value});
+        return Cell(SortValue{money(value, currency), value});
     };
     const QString last = customer.text(QStringLiteral("last_transaction"));
     return {customer[QStringLiteral("id")],
             {customer.text(QStringLiteral("code")), customer.text(QStringLiteral("title")),
              customer.text(QStringLiteral("phone")), SortValue{display_date(last), last},
              amount("debit"), amount("credit"), amount("balance"), status_text(customer)}};
+}
+
+}  // namespace
+
+// The customers of a filter with what each is found by and its list row. Needs no widget, so a
+// worker thread builds it and the window's thread only puts it in place.
+struct CustomerRows {
+    Records customers;
+    std::vector<CustomerSearchText> search_texts;
+    QList<TableRow> rows;
+};
+
+namespace {
+
+CustomerRows customer_rows(Records customers, const QString& currency) {
+    CustomerRows made;
+    // Folded once per refresh, so that each keystroke only compares.
+    made.search_texts.reserve(customers.size());
+    made.rows.reserve(static_cast<qsizetype>(customers.size()));
+    for (const Record& customer : customers) {
+        made.search_texts.push_back(customer_search_text(customer));
+        made.rows.append(customer_row(customer, currency));
+    }
+    made.customers = std::move(customers);
+    return made;
 }
 
 // Narrows the rows read last by the search text, as the service's search would, without
@@ -97,6 +125,20 @@ QWidget* MainWindow::build_customers() {
     footer->addWidget(button(
         QStringLiteral("Cariyi sil"), [this] { delete_selected_customer(); }, false, true));
     footer->addStretch(1);
+    p.refresh = new PageRefresh<CustomerRows>(
+        s,
+        [this](CustomerRows& made) {
+            CustomersPage& page = *customers_;
+            page.search_delay->stop();
+            page.rows = std::move(made.customers);
+            page.search_texts = std::move(made.search_texts);
+            fill_table(page.table, made.rows, AMOUNT_COLUMNS);
+            narrow_customers(page);
+            // Whether a debt is late moves at midnight even when the data does not.
+            return QDateTime(clock::now().date().addDays(1), QTime(0, 0));
+        },
+        widget);
+    footer->addWidget(p.refresh->busy_mark());
     p.count = label(QString());
     p.count->setObjectName(QStringLiteral("customer_count"));
     p.count->setWordWrap(false);
@@ -122,20 +164,17 @@ QWidget* MainWindow::build_customers() {
     return widget;
 }
 
+// The list is read again only when the file, the company, the filter or the day changed.
 void MainWindow::refresh_customers() {
     if (!customers_ || !customers_->table) return;
     CustomersPage& p = *customers_;
-    p.search_delay->stop();
-    p.rows = s.customers(QString(), p.filter->currentText());
-    // Folded once per refresh, so that each keystroke only compares.
-    p.search_texts.clear();
-    p.search_texts.reserve(p.rows.size());
-    for (const Record& customer : p.rows) p.search_texts.push_back(customer_search_text(customer));
-    QList<TableRow> rows;
-    rows.reserve(static_cast<qsizetype>(p.rows.size()));
-    for (const Record& customer : p.rows) rows.append(customer_row(customer, *this));
-    fill_table(p.table, rows, AMOUNT_COLUMNS);
-    narrow_customers(p);
+    const QString filter = p.filter->currentText();
+    p.refresh->request(filter, [company = s.company_id(), filter, today = clock::now().date(),
+                                currency = currency](Connection& c) {
+        return customer_rows(
+            company ? ledger::customer_list(c, *company, today, QString(), filter) : Records(),
+            currency);
+    });
 }
 
 void MainWindow::new_customer() {

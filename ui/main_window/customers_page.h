@@ -2,6 +2,7 @@
 
 #include "core/customer_search.h"
 #include "core/record.h"
+#include "ui/main_window/page_refresh.h"
 
 #include <QString>
 
@@ -14,6 +15,8 @@ class QTableView;
 class QTimer;
 
 namespace zembra {
+
+struct CustomerRows;
 
 // The widgets and last-read records of the customers page ("Cariler").
 struct CustomersPage {
@@ -30,6 +33,8 @@ struct CustomersPage {
     // with what each is found by.
     Records rows;
     std::vector<CustomerSearchText> search_texts;
+    // Owned by the page's widget.
+    PageRefresh<CustomerRows>* refresh = nullptr;
 };
 
 }  // namespace zembra

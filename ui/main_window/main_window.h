@@ -165,10 +165,6 @@ class MainWindow : public QMainWindow {
     void start_timers();
     void show_standing_status();
     void refresh_on_tick();
-    // The overview or the collection list recomputed off the window's thread; the result is
-    // shown when it arrives.
-    void refresh_dashboard_in_background();
-    void refresh_collections_in_background();
     void show_due_notice();
     void open_link(const QString& address);
     void take_daily_backup();

@@ -20,8 +20,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <sqlite3.h>
-
 #include <memory>
 
 namespace zembra {
@@ -170,7 +168,16 @@ QWidget* MainWindow::build_dashboard() {
                         QStringLiteral("subheading"));
     day->setWordWrap(false);
     top->addWidget(day);
-    top->addSpacing(28);
+    o.refresh = new PageRefresh<Overview>(
+        s,
+        [this](Overview& data) {
+            show_overview(*this, *overview_, data);
+            return overview_->valid_until;
+        },
+        widget);
+    top->addSpacing(12);
+    top->addWidget(o.refresh->busy_mark());
+    top->addSpacing(16);
     o.backup_age = backup_age_line(o.backup_age_text);
     connect(o.backup_age, &ClickableCard::clicked, this,
             [this] { guarded(this, [this] { navigate(BACKUP_PAGE); }); });
@@ -232,53 +239,14 @@ QWidget* MainWindow::build_dashboard() {
     return widget;
 }
 
+// Two settings are read each time, the ledger only when the file or the company changed or the
+// day moved on.
 void MainWindow::refresh_dashboard() {
     OverviewPage& o = *overview_;
-    ++o.generation;
-    const DataStamp before = Freshness::stamp(s);
-    show_overview(*this, o, s.overview());
     show_backup_age(s, o);
-    o.freshness.mark(s, before, o.valid_until);
-}
-
-// Reading a large ledger takes seconds on a slow machine: the tick reads it on a worker thread
-// with its own read-only connection (the file is in WAL mode, so it sees the last commit) and
-// hands the result back to the window's thread, where it is shown.
-void MainWindow::refresh_dashboard_in_background() {
-    OverviewPage& o = *overview_;
-    if (o.worker.joinable()) o.worker.join();
-    o.computing = true;
-    const quint64 generation = ++o.generation;
-    const DataStamp before = Freshness::stamp(s);
-    const std::optional<qint64> company = s.company_id();
-    o.worker =
-        std::jthread([this, path = s.db().path(), company, now = clock::now(), before, generation] {
-            auto result = std::make_shared<std::optional<Overview>>();
-            auto failure = std::make_shared<QString>();
-            try {
-                const SqliteHandle handle = open_sqlite(path, SQLITE_OPEN_READONLY);
-                Connection connection(handle.get());
-                *result = compute_overview(connection, company, now);
-            } catch (const std::exception& error) {
-                *failure = failure_message(error);
-            }
-            QMetaObject::invokeMethod(
-                this,
-                [this, result, failure, before, company, generation] {
-                    OverviewPage& page = *overview_;
-                    page.computing = false;
-                    if (!*result) {
-                        // The next tick tries again; a failure here is no user action to report.
-                        log::warning(QStringLiteral("Overview refresh failed: ") + *failure);
-                        return;
-                    }
-                    if (generation != page.generation || company != s.company_id()) return;
-                    show_overview(*this, page, **result);
-                    show_backup_age(s, page);
-                    page.freshness.mark(s, before, page.valid_until);
-                },
-                Qt::QueuedConnection);
-        });
+    o.refresh->request(QString(), [company = s.company_id(), now = clock::now()](Connection& c) {
+        return compute_overview(c, company, now);
+    });
 }
 
 }  // namespace zembra

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/main_window/freshness.h"
+#include "core/overview.h"
+#include "ui/main_window/page_refresh.h"
 
 #include <array>
-#include <thread>
 
 class QLabel;
 class QTableView;
@@ -24,14 +24,9 @@ struct OverviewPage {
     // The age of the last verified database backup; a click opens the backup page.
     ClickableCard* backup_age = nullptr;
     QLabel* backup_age_text = nullptr;
-    Freshness freshness;
     QDateTime valid_until;  // of the figures on show
-    // The tick's recomputation runs here, on a read-only connection of its own, so that the
-    // window stays responsive; it is joined when the page goes away.
-    std::jthread worker;
-    bool computing = false;
-    // Counts the computations begun; a result arriving after a newer one began is dropped.
-    quint64 generation = 0;
+    // Owned by the page's widget.
+    PageRefresh<Overview>* refresh = nullptr;
 };
 
 }  // namespace zembra

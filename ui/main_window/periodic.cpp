@@ -43,18 +43,16 @@ void MainWindow::tick() {
 }
 
 // Due amounts and reminders stay current while their page is on show. Behind an open dialog
-// nobody sees the page, and recomputing the overview or the collection list of a large ledger
-// is only worth its time when the data file changed or the day (or a reminder's time) moved on.
+// nobody sees the page; the overview and the collection list recompute only when the data file
+// changed or the day (or a reminder's time) moved on.
 void MainWindow::refresh_on_tick() {
     if (QApplication::activeModalWidget()) return;
     switch (current_page()) {
         case 0:
-            if (!overview_->computing && !overview_->freshness.current(s))
-                refresh_dashboard_in_background();
+            refresh_dashboard();
             break;
         case 2:
-            if (!collections_->computing && !collections_->freshness.current(s))
-                refresh_collections_in_background();
+            refresh_collections();
             break;
         case 3:
             if (!reminders_->freshness.current(s)) refresh();

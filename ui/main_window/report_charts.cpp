@@ -1,11 +1,14 @@
 #include "ui/main_window/report_charts.h"
 
 #include "core/clock.h"
+#include "core/error.h"
+#include "core/ledger_figures.h"
 #include "core/money.h"
 #include "core/periods.h"
 #include "core/service.h"
 #include "ui/charts/charts.h"
 #include "ui/dates.h"
+#include "ui/main_window/page_refresh.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -15,7 +18,26 @@
 #include <QVBoxLayout>
 
 namespace zembra {
+
+// What the charts show: the months of the period and today's open amounts by lateness.
+struct ChartFigures {
+    QDate start, end;
+    std::vector<MonthVolume> months;
+    ledger::AgingResult aging;
+};
+
 namespace {
+
+ChartFigures chart_figures(Connection& c, std::optional<qint64> company, const QDate& start,
+                           const QDate& end, const QDate& today) {
+    ChartFigures figures{start, end, {}, {}};
+    if (!company) return figures;
+    figures.months =
+        ledger::monthly_volume(c, *company, start.toString(Qt::ISODate), end.toString(Qt::ISODate));
+    const ledger::Scan scan = ledger::scan_company(c, *company);
+    figures.aging = ledger::age(scan, ledger::postponements(c, scan), today);
+    return figures;
+}
 
 const QString THIS_YEAR = QStringLiteral("Bu yıl");
 const QString LAST_TWELVE_MONTHS = QStringLiteral("Son 12 ay");
@@ -61,6 +83,9 @@ ReportCharts::ReportCharts(Service& service, const QString& currency, QWidget* p
     totals_ = label(QString(), QStringLiteral("subheading"));
     totals_->setObjectName(QStringLiteral("chart_totals"));
     layout->addWidget(totals_);
+    figures_ = new PageRefresh<ChartFigures>(
+        s_, [this](ChartFigures& figures) { return show_figures(figures); }, this);
+    layout->insertWidget(1, figures_->busy_mark());
     // The figures are read when the page is shown, not while the window is being built.
     choose_dates();
 }
@@ -102,9 +127,19 @@ void ReportCharts::choose_dates() {
 }
 
 void ReportCharts::refresh() {
-    const QString start = iso(start_), end = iso(end_);
+    const QDate start = start_->date(), end = end_->date();
+    // Refused on the window's thread, before anything is read.
+    s_.require_user();
+    if (start > end) throw UserError(QStringLiteral("Başlangıç tarihi bitişten sonra olamaz."));
+    figures_->request(start.toString(Qt::ISODate) + u'|' + end.toString(Qt::ISODate),
+                      [company = s_.company_id(), start, end, today = clock::now().date()](
+                          Connection& c) { return chart_figures(c, company, start, end, today); });
+}
+
+QDateTime ReportCharts::show_figures(ChartFigures& figures) {
+    s_.record_aging(figures.aging);
     const std::vector<VolumeBucket> buckets =
-        volume_buckets(s_.monthly_volume(start, end), start_->date(), end_->date());
+        volume_buckets(figures.months, figures.start, figures.end);
     volume_->show_buckets(buckets);
     qint64 sales = 0, collections = 0;
     for (const VolumeBucket& bucket : buckets) {
@@ -113,7 +148,9 @@ void ReportCharts::refresh() {
     }
     totals_->setText(QStringLiteral("Dönem toplamı: veresiye satış %1  ·  tahsilat %2")
                          .arg(money(sales, currency_), money(collections, currency_)));
-    aging_->show_totals(s_.aging().total);
+    aging_->show_totals(figures.aging.total);
+    // Today's open amounts move at midnight even when the data does not.
+    return QDateTime(clock::now().date().addDays(1), QTime(0, 0));
 }
 
 }  // namespace zembra

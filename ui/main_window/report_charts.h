@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QWidget>
 
 #include <utility>
@@ -14,6 +15,9 @@ namespace zembra {
 class AgingChart;
 class Service;
 class VolumeChart;
+struct ChartFigures;
+template <typename Result>
+class PageRefresh;
 
 // The charts of the reports page: sales on account against collections over the chosen
 // period, and today's open amounts by lateness.
@@ -22,7 +26,8 @@ class ReportCharts : public QWidget {
   public:
     ReportCharts(Service& service, const QString& currency, QWidget* parent = nullptr);
 
-    // Reads the figures of the chosen period and of today again.
+    // Shows the figures of the chosen period and of today; the file is read again only when it,
+    // the company, the period or the day changed.
     void refresh();
 
     // The first and last day of a named period around `today`.
@@ -31,6 +36,8 @@ class ReportCharts : public QWidget {
   private:
     QWidget* build_bar();
     void choose_dates();
+    // Puts the figures on the charts; gives until when they hold.
+    QDateTime show_figures(ChartFigures& figures);
 
     Service& s_;
     QString currency_;
@@ -40,6 +47,7 @@ class ReportCharts : public QWidget {
     QLabel* totals_ = nullptr;
     VolumeChart* volume_ = nullptr;
     AgingChart* aging_ = nullptr;
+    PageRefresh<ChartFigures>* figures_ = nullptr;
 };
 
 }  // namespace zembra
