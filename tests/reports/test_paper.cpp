@@ -88,6 +88,45 @@ class TestPaper : public QObject {
         QVERIFY(page.contains(QRegularExpression("Kalan bakiye \\(devir dahil\\)\\s+1.234,56 TL")));
     }
 
+    // A period without movements says so in its table, between the header and the summary.
+    void empty_period_says_so_under_the_table_header() {
+        const QString path = pdf("bos-donem.pdf");
+        export_pdf(statement_of(0), paper_settings(), path);
+        const QString page = pdf_pages(path).value(0);
+        const QRegularExpression order(QStringLiteral(
+            "Bakiye\\s*\\n\\s*Bu dönemde hareket yok\\.\\s*\\n[\\s\\S]*Dönem toplam borç"));
+        QVERIFY2(page.contains(order), qPrintable(page));
+        const QString rows = pdf("dolu-donem.pdf");
+        export_pdf(statement_of(1), paper_settings(), rows);
+        QVERIFY(!pdf_pages(rows).value(0).contains(QStringLiteral("hareket yok")));
+    }
+
+    // Missing fields of the company and the customer leave no separator behind, on the first
+    // page or in the header of the later ones.
+    void missing_fields_leave_no_lone_separator() {
+        Settings settings = paper_settings();
+        settings["company"] = QString();
+        Statement statement = statement_of(100);
+        statement.customer.set("code", QString());
+        const QString path = pdf("eksik.pdf");
+        export_pdf(statement, settings, path);
+        const QStringList pages = pdf_pages(path);
+        QVERIFY(pages.size() >= 3);
+        QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("^\\s*ÇİĞDEM ŞAHİN Gıda\\s*$"),
+                                                     QRegularExpression::MultilineOption)));
+        for (qsizetype n = 1; n < pages.size(); ++n)
+            QVERIFY2(pages[n].contains(
+                         QRegularExpression(QStringLiteral("^\\s*Cari hesap ekstresi\\s*$"),
+                                            QRegularExpression::MultilineOption)),
+                     qPrintable(pages[n].left(300)));
+        static const QRegularExpression lone(QStringLiteral("^\\s*[·/]|[·/]\\s*$|[·/]\\s*[·/]"),
+                                             QRegularExpression::MultilineOption);
+        for (const QString& page : pages) {
+            const QString top = page.section(QStringLiteral("Tarih"), 0, 0);
+            QVERIFY2(!top.contains(lone), qPrintable(top));
+        }
+    }
+
     void parts_stand_at_their_fixed_positions() {
         const QString path = pdf("konum.pdf");
         export_pdf(statement_of(60), paper_settings(), path);
