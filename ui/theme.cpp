@@ -66,6 +66,8 @@ QDoubleSpinBox {
 }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QDateEdit:focus,
 QDateTimeEdit:focus { border: 1px solid #2868bc; }
+/* The text field of an editable choice lies inside the choice's own frame and padding. */
+QComboBox QLineEdit { border: none; border-radius: 0px; padding: 0px; background: transparent; }
 QComboBox::drop-down, QDateTimeEdit::drop-down { border: none; width: 26px; }
 QComboBox::down-arrow, QDateTimeEdit::down-arrow, QAbstractSpinBox::down-arrow {
     image: url(:/theme/arrow-down.png);

@@ -466,6 +466,26 @@ class TestPaper : public QObject {
         QVERIFY(run_tool("pdfimages", {"-list", with}).count('\n') >= 3);
     }
 
+    // The logo comes back out of the PDF pixel for pixel: stored without JPEG's loss.
+    void logo_is_stored_losslessly() {
+        QImage logo(120, 40, QImage::Format_RGB32);
+        for (int y = 0; y < logo.height(); ++y)
+            for (int x = 0; x < logo.width(); ++x)
+                logo.setPixel(x, y, (x / 2 + y / 2) % 2 ? qRgb(20, 60, 160) : qRgb(250, 250, 250));
+        Settings settings = paper_settings();
+        settings["logo"] = dir.filePath("desen.png");
+        QVERIFY(logo.save(settings["logo"]));
+        const QString path = pdf("desenli.pdf");
+        export_pdf(statement_of(1), settings, path);
+        const QStringList listed = run_tool("pdfimages", {"-list", path}).split(u'\n');
+        QVERIFY(listed.size() >= 3);
+        QVERIFY2(!listed[2].contains(QStringLiteral("jpeg")), qPrintable(listed[2]));
+        run_tool("pdfimages", {"-png", path, dir.filePath("cikan")});
+        const QImage out(dir.filePath("cikan-000.png"));
+        QCOMPARE(out.size(), logo.size());
+        QVERIFY(out.convertToFormat(QImage::Format_RGB32) == logo);
+    }
+
     void page_range_draws_only_its_pages() {
         const Statement statement = statement_of(120);
         const Paper paper(statement, paper_settings());
