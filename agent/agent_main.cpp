@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "ui/branding.h"
 #include "ui/theme.h"
+#include "ui/translations.h"
 #include "ui/typography.h"
 
 #include <QApplication>
@@ -76,6 +77,7 @@ int run_agent(int argc, char** argv) {
     }
     QApplication::setWindowIcon(QIcon(ICON.path()));
     application.setStyleSheet(QString::fromUtf8(STYLE));
+    use_turkish(application);
 
     AgentLock lock(QDir(data_dir).filePath(QStringLiteral("reminder_agent.lock")));
     if (lock.take_and_report(LOCK_WAIT_MS) == LockState::held_elsewhere) {

@@ -21,7 +21,6 @@
 
 #include <QDir>
 #include <QIcon>
-#include <QLocale>
 #include <QStyleFactory>
 
 #include <cstdio>
@@ -45,8 +44,7 @@ void prepare_application(Application& application) {
     QApplication::setWindowIcon(QIcon(ICON.path()));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     application.setStyleSheet(QString::fromUtf8(STYLE));
-    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-    install_qt_translations(application);
+    use_turkish(application);
     // The cycle, not the last closed window, decides when the event loop ends.
     QApplication::setQuitOnLastWindowClosed(false);
 }

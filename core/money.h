@@ -15,8 +15,7 @@ inline constexpr qint64 MAX_CENTS = 999999999999;
 qint64 cents(const QString& text);
 // A whole number is read as lira: 125 gives 12500 kuruş.
 template <std::integral T>
-    requires(!std::same_as<T, bool>)
-qint64 cents(T lira) {
+requires(!std::same_as<T, bool>) qint64 cents(T lira) {
     return cents(QString::number(lira));
 }
 // Floating-point values are refused outright, never converted.
@@ -28,6 +27,12 @@ qint64 cents(T lira) {
 QString money(qint64 amount, const QString& currency = QStringLiteral("TL"));
 // Edit form of a non-negative amount: 12500,50.
 QString edit_money(qint64 amount);
+
+// Short form for little room, such as a chart's axis: 850 TL, 850 B TL, 1,5 Mn TL, 7,2 Mr TL,
+// 3 Tn TL (bin, milyon, milyar, trilyon), rounded to at most `decimals` places without
+// trailing zeros; a negative amount starts with U+2212.
+QString compact_money(qint64 amount, const QString& currency = QStringLiteral("TL"),
+                      int decimals = 1);
 
 // Decimal digits grouped in threes from the right with ".": 1234567 gives 1.234.567.
 QString group_thousands(const QString& digits);

@@ -16,6 +16,8 @@ Canvas::Canvas(QPagedPaintDevice& device, const PageSize& page) : device_(device
     painter_.setRenderHint(QPainter::Antialiasing);
     painter_.setRenderHint(QPainter::TextAntialiasing);
     painter_.setRenderHint(QPainter::SmoothPixmapTransform);
+    // A PDF would otherwise store pictures as JPEG, which blurs the edges of a logo's lettering.
+    painter_.setRenderHint(QPainter::LosslessImageRendering);
 }
 
 Canvas::~Canvas() {

@@ -110,6 +110,12 @@ void draw_piece(Canvas& canvas, const Frame& frame, const Piece& piece, const Ce
     }
 }
 
+void draw_no_rows(Canvas& canvas, const Frame& frame) {
+    canvas.text({MARGIN + CELL_INSET, frame.rows_top(0) + 6,
+                 frame.page.content_width() - 2 * CELL_INSET, LINE},
+                NO_MOVEMENTS, paper_font(), Qt::AlignLeft, SECONDARY);
+}
+
 void draw_summary(Canvas& canvas, const Frame& frame, qreal top) {
     const qreal width = frame.page.content_width();
     qreal y = top + 15;

@@ -17,6 +17,8 @@ void draw_page_top(Canvas& canvas, const Frame& frame, int page, const QImage& l
 void draw_piece(Canvas& canvas, const Frame& frame, const Piece& piece, const Cells& cells,
                 const QFontMetricsF& base);
 void draw_summary(Canvas& canvas, const Frame& frame, qreal top);
+// The line of a period without rows, under the table header of the first page.
+void draw_no_rows(Canvas& canvas, const Frame& frame);
 void draw_footer(Canvas& canvas, const Frame& frame, int page, int page_count);
 
 // The logo of the settings, or a null image when the path does not name one that loads.

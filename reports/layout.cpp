@@ -33,7 +33,7 @@ std::vector<Column> columns(const PageSize& page, std::initializer_list<ColumnSh
 QString joined(const QStringList& parts) {
     QStringList present;
     for (const QString& part : parts)
-        if (!part.isEmpty()) present.append(part);
+        if (!part.trimmed().isEmpty()) present.append(part);
     return present.join(SEPARATOR);
 }
 
@@ -85,6 +85,7 @@ QString later_header(const Settings& settings, const QString& kind, qreal width)
     const QString tail = QStringLiteral(" / ") + kind;
     const QFontMetricsF metrics = point_metrics(paper_font(12, true));
     const QString company = value(settings, "company");
+    if (company.trimmed().isEmpty()) return kind;
     if (metrics.horizontalAdvance(company + tail) <= width) return company + tail;
     return metrics.elidedText(company, Qt::ElideRight, width - metrics.horizontalAdvance(tail)) +
            tail;
@@ -128,7 +129,7 @@ Frame statement_frame(const Statement& statement, const Settings& settings) {
     };
     frame.title = QStringLiteral("CARİ HESAP EKSTRESİ");
     // Drawn in bold, so measured in bold: a long title must not run past the margin.
-    frame.customer_lines = wrap(field("title") + SEPARATOR + field("code"), width,
+    frame.customer_lines = wrap(joined({field("title"), field("code")}), width,
                                 point_metrics(paper_font(BASE_SIZE, true)));
     frame.customer_details =
         wrap(joined({field("address"), field("district"), field("city"), field("phone"),

@@ -24,6 +24,8 @@ inline constexpr qreal SUMMARY_ROW_HEIGHT = 23;
 inline constexpr qreal FOOTER_HEIGHT = 18;
 inline constexpr qreal CELL_INSET = 5;
 inline const QString CONTINUED = QStringLiteral("(devam)");
+// In place of the rows of a period without any.
+inline const QString NO_MOVEMENTS = QStringLiteral("Bu dönemde hareket yok.");
 
 struct PageSize {
     qreal width = 0;

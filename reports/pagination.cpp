@@ -51,6 +51,9 @@ Pagination paginate(const Frame& frame, const LineCounts& rows) {
         count = row + 1;
         return true;
     });
+    // A period without rows still shows its table, with one line that says so.
+    result.empty = count == 0;
+    if (result.empty) pager.place(0, 1, 0, [](const Piece&) {});
     std::tie(result.summary_page, result.summary_top) = pager.summary();
     result.summary_alone = result.summary_page >= result.page_count();
     if (result.summary_alone) result.starts.push_back({count, 0});

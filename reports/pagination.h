@@ -53,6 +53,7 @@ struct Pagination {
     int summary_page = 0;
     qreal summary_top = 0;
     bool summary_alone = false;  // on a page after the last row's
+    bool empty = false;          // no rows: one line under the table header says so
     int page_count() const { return int(starts.size()); }
 };
 

@@ -127,6 +127,7 @@ void Paper::print(QPagedPaintDevice& device, PageRange pages, const Progress& pr
             return in_range;
         });
     }
+    if (pagination.empty && current == 0) draw_no_rows(canvas, frame);
     while (in_range && current < pagination.summary_page) in_range = advance();
     if (in_range) {
         if (current == pagination.summary_page) draw_summary(canvas, frame, pagination.summary_top);

@@ -28,6 +28,23 @@ QString escaped_lines(const QString& text) {
         .replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
 
+const QString DOT = QStringLiteral(" · ");
+const QString SLASH = QStringLiteral(" / ");
+
+// The parts that hold anything, joined: a missing field leaves no separator behind.
+QString present(const QStringList& parts, const QString& separator = DOT) {
+    QStringList kept;
+    for (const QString& part : parts)
+        if (!part.trimmed().isEmpty()) kept.append(part);
+    return kept.join(separator);
+}
+
+// A paragraph of the lines that hold anything; nothing when none does.
+QString paragraph(const QStringList& lines, const QString& attributes = QString()) {
+    const QString text = present(lines, QStringLiteral("<br>"));
+    return text.isEmpty() ? QString() : QStringLiteral("<p%1>%2</p>").arg(attributes, text);
+}
+
 class Html {
   public:
     Html(const Statement& statement, const Settings& settings)
@@ -47,17 +64,26 @@ class Html {
     QString amount(qint64 value) const { return escaped(money(value, currency_)); }
 
     QString heading() const {
-        return QStringLiteral("<h1>%1</h1><p class=\"muted\">%2<br>%3 · %4<br>%5</p>")
-                   .arg(setting("company"), setting("address"), setting("phone"), setting("email"),
-                        setting("tax")) +
-               QStringLiteral("<h2>CARİ HESAP EKSTRESİ</h2>") +
-               QStringLiteral("<p><b>%1</b> · %2<br>%3 %4 / %5<br>%6 · Vergi: %7 / %8</p>")
-                   .arg(customer("title"), customer("code"), customer("address"),
-                        customer("district"), customer("city"), customer("phone"),
-                        customer("tax_office"), customer("tax_number")) +
-               QStringLiteral("<p>Dönem: %1 — %2<br>Devir bakiyesi: <b>%3</b></p>")
-                   .arg(escaped(statement_.start), escaped(statement_.end),
-                        amount(statement_.opening));
+        QString html;
+        if (!setting("company").trimmed().isEmpty())
+            html += QStringLiteral("<h1>%1</h1>").arg(setting("company"));
+        html += paragraph(
+            {setting("address"), present({setting("phone"), setting("email")}), setting("tax")},
+            QStringLiteral(" class=\"muted\""));
+        html += QStringLiteral("<h2>CARİ HESAP EKSTRESİ</h2>");
+        const QString title = customer("title");
+        const QString tax = present({customer("tax_office"), customer("tax_number")}, SLASH);
+        html += paragraph(
+            {present({title.isEmpty() ? title : QStringLiteral("<b>%1</b>").arg(title),
+                      customer("code")}),
+             present({present({customer("address"), customer("district")}, QStringLiteral(" ")),
+                      customer("city")},
+                     SLASH),
+             present({customer("phone"), tax.isEmpty() ? tax : QStringLiteral("Vergi: ") + tax})});
+        html += QStringLiteral("<p>Dönem: %1 — %2<br>Devir bakiyesi: <b>%3</b></p>")
+                    .arg(escaped(statement_.start), escaped(statement_.end),
+                         amount(statement_.opening));
+        return html;
     }
 
     QString rows(int max_rows) const {
@@ -86,6 +112,8 @@ class Html {
                              amount(row.integer(QStringLiteral("balance"))));
         }
         html += QStringLiteral("</table>");
+        if (statement_.rows.empty())
+            html += QStringLiteral("<p class=\"muted\">%1</p>").arg(NO_MOVEMENTS);
         if (shown < qsizetype(statement_.rows.size()))
             html += QStringLiteral(
                         "<p class=\"muted\">Ekranda ilk %1 hareket gösteriliyor (toplam %2). "

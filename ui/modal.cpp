@@ -1,5 +1,7 @@
 #include "ui/modal.h"
 
+#include "ui/translations.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QFileDialog>
@@ -122,29 +124,42 @@ int exec(QDialog& dialog) {
     return dialog.exec();
 }
 
+namespace {
+
+// The desktop's own dialog where there is one; Qt's, with Turkish columns, elsewhere.
+QString chosen(QFileDialog& dialog) {
+    turkish_file_columns(dialog);
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    return dialog.selectedFiles().value(0);
+}
+
+}  // namespace
+
 QString open_file_name(QWidget* parent, const QString& caption, const QString& folder,
                        const QString& filter) {
     if (auto name = next_file_name(caption, folder, filter)) return *name;
-    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    QFileDialog dialog(parent, caption, folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return chosen(dialog);
 }
 
 QString save_file_name(QWidget* parent, const QString& caption, const QString& proposed,
                        const QString& filter, const QString& default_suffix) {
     if (auto name = next_file_name(caption, proposed, filter, default_suffix)) return *name;
-    if (default_suffix.isEmpty())
-        return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
     QFileDialog dialog(parent, caption, proposed, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(default_suffix);
+    if (!default_suffix.isEmpty()) dialog.setDefaultSuffix(default_suffix);
     dialog.selectFile(proposed);
-    if (dialog.exec() != QDialog::Accepted) return QString();
-    return dialog.selectedFiles().value(0);
+    return chosen(dialog);
 }
 
 QString existing_folder(QWidget* parent, const QString& caption, const QString& folder) {
     if (auto name = next_file_name(caption, folder)) return *name;
-    return QFileDialog::getExistingDirectory(parent, caption, folder);
+    QFileDialog dialog(parent, caption, folder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return chosen(dialog);
 }
 
 void set_next_answer(QMessageBox::StandardButton answer) {

@@ -64,8 +64,15 @@ QDoubleSpinBox {
     background: white; border: 1px solid #dbe3ec; border-radius: 6px; padding: 7px;
     selection-background-color: #2868bc; selection-color: white;
 }
+/* A field that cannot be changed must not look like one that can. */
+QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled,
+QDateEdit:disabled, QDateTimeEdit:disabled, QSpinBox:disabled, QDoubleSpinBox:disabled {
+    background: #eef1f5; color: #8a96a8; border-color: #e3e9f0;
+}
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QDateEdit:focus,
 QDateTimeEdit:focus { border: 1px solid #2868bc; }
+/* The text field of an editable choice lies inside the choice's own frame and padding. */
+QComboBox QLineEdit { border: none; border-radius: 0px; padding: 0px; background: transparent; }
 QComboBox::drop-down, QDateTimeEdit::drop-down { border: none; width: 26px; }
 QComboBox::down-arrow, QDateTimeEdit::down-arrow, QAbstractSpinBox::down-arrow {
     image: url(:/theme/arrow-down.png);

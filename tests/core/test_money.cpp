@@ -1,7 +1,7 @@
 #include "core/error.h"
-#include "support/refusal.h"
 #include "core/money.h"
 #include "core/money_input.h"
+#include "support/refusal.h"
 
 #include <QtTest>
 
@@ -14,13 +14,12 @@ const QString NOT_A_NUMBER = QStringLiteral("Geçerli tutar girin. Örnek: 12.50
 const QString NOT_POSITIVE = QStringLiteral("Tutar pozitif ve en fazla iki ondalıklı olmalı.");
 const QString TOO_LARGE = QStringLiteral("Tutar üst sınırı aşıldı.");
 
-
 }  // namespace
 
 class TestMoney : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void cents_reads_turkish_text_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<qint64>("expected");
@@ -98,21 +97,55 @@ private slots:
         QTest::addColumn<qint64>("amount");
         QTest::addColumn<QString>("currency");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("zero") << qint64(0) << "TL" << "0,00 TL";
-        QTest::newRow("five kurus") << qint64(5) << "TL" << "0,05 TL";
-        QTest::newRow("minus five kurus") << qint64(-5) << "TL" << "\u22120,05 TL";
-        QTest::newRow("thousand") << qint64(100000) << "TL" << "1.000,00 TL";
-        QTest::newRow("million") << qint64(123456789) << "TL" << "1.234.567,89 TL";
-        QTest::newRow("negative grouped") << qint64(-1234567) << "TL" << "\u221212.345,67 TL";
-        QTest::newRow("other currency") << qint64(1250050) << "USD" << "12.500,50 USD";
-        QTest::newRow("smallest 64-bit")
-            << std::numeric_limits<qint64>::min() << "TL" << "\u221292.233.720.368.547.758,08 TL";
+        QTest::newRow("zero") << qint64(0) << "TL"
+                              << "0,00 TL";
+        QTest::newRow("five kurus") << qint64(5) << "TL"
+                                    << "0,05 TL";
+        QTest::newRow("minus five kurus") << qint64(-5) << "TL"
+                                          << "\u22120,05 TL";
+        QTest::newRow("thousand") << qint64(100000) << "TL"
+                                  << "1.000,00 TL";
+        QTest::newRow("million") << qint64(123456789) << "TL"
+                                 << "1.234.567,89 TL";
+        QTest::newRow("negative grouped") << qint64(-1234567) << "TL"
+                                          << "\u221212.345,67 TL";
+        QTest::newRow("other currency") << qint64(1250050) << "USD"
+                                        << "12.500,50 USD";
+        QTest::newRow("smallest 64-bit") << std::numeric_limits<qint64>::min() << "TL"
+                                         << "\u221292.233.720.368.547.758,08 TL";
     }
     void money_display() {
         QFETCH(qint64, amount);
         QFETCH(QString, currency);
         QFETCH(QString, expected);
         QCOMPARE(money(amount, currency), expected);
+    }
+
+    void compact_money_data() {
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << qint64(0) << 1 << "0 TL";
+        QTest::newRow("half a lira") << qint64(50) << 1 << "0,5 TL";
+        QTest::newRow("hundreds") << qint64(85000) << 1 << "850 TL";
+        QTest::newRow("thousands") << qint64(85000000) << 1 << "850 B TL";
+        QTest::newRow("millions") << qint64(150000000) << 1 << "1,5 Mn TL";
+        QTest::newRow("billions") << qint64(720000000000) << 1 << "7,2 Mr TL";
+        QTest::newRow("billions rounded") << qint64(724900000000) << 1 << "7,2 Mr TL";
+        QTest::newRow("two places") << qint64(725000000000) << 2 << "7,25 Mr TL";
+        QTest::newRow("whole unit") << qint64(300000000000000) << 1 << "3 Tn TL";
+        QTest::newRow("thousand trillions") << qint64(123456700000000000) << 1 << "1.234,6 Tn TL";
+        QTest::newRow("rounds up a unit") << qint64(99996000) << 1 << "1 Mn TL";
+        QTest::newRow("negative") << qint64(-250000000000) << 1 << "\u22122,5 Mr TL";
+        QTest::newRow("negative near zero") << qint64(-1) << 1 << "0 TL";
+        QTest::newRow("smallest 64-bit")
+            << std::numeric_limits<qint64>::min() << 1 << "\u221292.233,7 Tn TL";
+    }
+    void compact_money() {
+        QFETCH(qint64, amount);
+        QFETCH(int, decimals);
+        QFETCH(QString, expected);
+        QCOMPARE(zembra::compact_money(amount, QStringLiteral("TL"), decimals), expected);
     }
 
     void edit_money_and_back() {
@@ -144,9 +177,12 @@ private slots:
         QTest::newRow("leading zeros stay") << "0001234" << 7 << ok << "0.001.234" << 9;
         QTest::newRow("dots alone") << "..." << 3 << mid << "" << 0;
         QTest::newRow("above the limit") << "10000000000" << 11 << invalid << "10000000000" << 11;
-        QTest::newRow("third decimal") << "9999999999,991" << 14 << invalid << "9999999999,991" << 14;
-        QTest::newRow("nineteen zeros") << QString(19, u'0') << 19 << invalid << QString(19, u'0') << 19;
-        QTest::newRow("eighteen zeros") << QString(18, u'0') << 18 << ok << "000.000.000.000.000.000" << 23;
+        QTest::newRow("third decimal")
+            << "9999999999,991" << 14 << invalid << "9999999999,991" << 14;
+        QTest::newRow("nineteen zeros")
+            << QString(19, u'0') << 19 << invalid << QString(19, u'0') << 19;
+        QTest::newRow("eighteen zeros")
+            << QString(18, u'0') << 18 << ok << "000.000.000.000.000.000" << 23;
         QTest::newRow("dot after comma") << "1,2.3" << 5 << invalid << "1,2.3" << 5;
         QTest::newRow("minus sign") << "-5" << 2 << invalid << "-5" << 2;
         QTest::newRow("letter") << "12a" << 3 << invalid << "12a" << 3;

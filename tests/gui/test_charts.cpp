@@ -11,7 +11,11 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGraphicsTextItem>
+#include <QToolTip>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLineSeries>
 
 #include <algorithm>
@@ -183,6 +187,66 @@ class TestCharts : public QObject {
         CustomerDetail card(nullptr, *shop->service, shop->empty);
         card.show();
         QVERIFY(!card.findChild<BalanceChart*>()->isVisible());
+    }
+
+    // An account's first day: its balance drawn across the day, and each date under the
+    // plot once.
+    void a_cards_first_day_shows_its_balance_and_distinct_dates() {
+        const qint64 fresh = shop->customer("Bugün Açılan");
+        shop->move(fresh, SALES, 250000, "2024-03-15T09:30:00");
+        CustomerDetail card(nullptr, *shop->service, fresh);
+        card.show();
+        auto* chart = card.findChild<BalanceChart*>();
+        QVERIFY(chart->isVisible());
+        const QList<QPointF> points = chart->line()->points();
+        QCOMPARE(points.size(), 2);
+        QVERIFY(points[1].x() > points[0].x());
+        QCOMPARE(points[0].y(), 2500.0);
+        QCOMPARE(points[1].y(), 2500.0);
+        auto* days = qobject_cast<QDateTimeAxis*>(chart->chart()->axes(Qt::Horizontal).first());
+        QVERIFY(days);
+        QStringList labels;
+        const qint64 from = days->min().toMSecsSinceEpoch(), to = days->max().toMSecsSinceEpoch();
+        for (int i = 0; i < days->tickCount(); ++i)
+            labels << QDateTime::fromMSecsSinceEpoch(from +
+                                                     (to - from) * i / (days->tickCount() - 1))
+                          .toString(days->format());
+        QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+        QVERIFY(labels.contains("15.03.24"));
+    }
+
+    // Balances of billions: the amount axis in the short form, the exact figure in the tip.
+    void billions_read_short_on_the_axis_and_exact_in_the_tip() {
+        const qint64 big = shop->customer("Büyük Toptan");
+        shop->move(big, SALES, 720000000000, "2024-03-01T10:00:00");
+        shop->move(big, SALES, 123456789, "2024-03-10T10:00:00");
+        CustomerDetail card(nullptr, *shop->service, big);
+        card.show();
+        auto* chart = card.findChild<BalanceChart*>();
+        auto* amounts = qobject_cast<QCategoryAxis*>(chart->chart()->axes(Qt::Vertical).first());
+        QVERIFY(amounts);
+        const QStringList labels = amounts->categoriesLabels();
+        QVERIFY(labels.size() >= 2);
+        QCOMPARE(labels.first(), QStringLiteral("0 TL"));
+        for (const QString& label : labels.mid(1)) {
+            QVERIFY2(label.endsWith(" Mr TL"), qPrintable(label));
+            QVERIFY2(label.size() <= 10, qPrintable(label));
+        }
+        // Drawn whole, not cut to "…" for want of room.
+        QTRY_VERIFY([&] {
+            QStringList drawn;
+            for (QGraphicsItem* item : chart->scene()->items())
+                if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+                    drawn << text->toPlainText();
+            return std::all_of(labels.begin(), labels.end(),
+                               [&](const QString& label) { return drawn.contains(label); });
+        }());
+        // Each label stands on its own grid line.
+        QCOMPARE(amounts->endValue(labels.first()), amounts->min());
+        QCOMPARE(amounts->endValue(labels.last()), amounts->max());
+
+        emit chart->line()->hovered(chart->line()->points().last(), true);
+        QCOMPARE(QToolTip::text(), QStringLiteral("10.03.2024 · Bakiye: 7.201.234.567,89 TL"));
     }
 };
 

@@ -123,7 +123,16 @@ class TestImportDialog : public QObject {
         QVERIFY(QFileInfo(backup).fileName().startsWith("PRE_IMPORT_"));
         QCOMPARE(data.db->connection().scalar("SELECT code FROM customers").toString(),
                  QStringLiteral("K1"));
-        QVERIFY(output_of(dialog).contains("\n\nAKTARIM TAMAMLANDI\n{\n  \"bulunan_cari\": 1,\n"));
+        const QString done = output_of(dialog).section("\n\nAKTARIM TAMAMLANDI\n", 1);
+        QVERIFY2(done.startsWith("Kaynak dosya: musteriler.csv\nAktarılan: 1 cari / 0 hareket\n"
+                                 "Atlanan: 0 cari / 0 hareket — Mükerrer: 0\n"),
+                 qPrintable(done));
+        QVERIFY(done.contains("\nGüvenlik yedeği: " + backup + "\n"));
+        QVERIFY(
+            done.contains("\nVeri dosyasındaki toplam, aktarımdan sonra: Borç 0,00 TL / "
+                          "Alacak 0,00 TL\n"));
+        for (const char* technical : {"{", "\"", "_cari", "kurus"})
+            QVERIFY2(!done.contains(QString::fromUtf8(technical)), technical);
         QVERIFY(!commit->isEnabled());
 
         // The same file again: the customer is already there.
@@ -291,6 +300,24 @@ class TestImportDialog : public QObject {
         QByteArray expected = output_of(dialog).toUtf8();
         expected.replace("\n", "\r\n");
         QCOMPARE(saved.readAll(), "\xEF\xBB\xBF" + expected);
+        saved.close();
+
+        // After an import the file also holds the whole report in its technical form.
+        modal::set_next_answer(QMessageBox::Yes);
+        QVERIFY(click(dialog, "Onaylanan kayıtları aktar"));
+        modal::take_shown();
+        QVERIFY(output_of(dialog).contains("\nAKTARIM TAMAMLANDI\nKaynak dosya: cariler.csv\n"));
+        modal::set_next_file_name(target);
+        QVERIFY(click(dialog, "Raporu TXT kaydet"));
+        modal::take_shown();
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QString whole = QString::fromUtf8(bytes.mid(3)).replace("\r\n", "\n");
+        QVERIFY(whole.startsWith(output_of(dialog) + "\n\nTEKNİK AYRINTI (teknik servis için)\n{\n"
+                                                     "  \"bulunan_cari\": 1,\n"));
+        QVERIFY(whole.contains("\n  \"kaynak\": \"cariler.csv\",\n"));
+        saved.close();
 
         // A folder that is not there: a Turkish sentence, not the system's English words.
         modal::set_next_file_name(data.file("yok/rapor.txt"));

@@ -7,8 +7,10 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -519,6 +521,61 @@ class SettingsPageTest : public QObject {
             rows->setCurrentCell(1, 0);
             QCOMPARE(dialog.findChild<QPlainTextEdit*>("audit_detail")->toPlainText(),
                      QStringLiteral("ayrıntı 1003"));
+            click(dialog, "Kapat");
+        });
+        QVERIFY(click(window, "Denetim kayıtlarını görüntüle"));
+        QVERIFY(warnings().isEmpty());
+    }
+
+    // What the service writes reads as Turkish lines with lira amounts; the stored text stays
+    // one click away for the technical service, and a field nobody named is still shown.
+    void audit_view_reads_as_turkish() {
+        SignedIn data;
+        const qint64 customer = data.service->save_customer({{"title", "Çağrı Ltd."}});
+        data.service->save_movement(customer, QStringLiteral("Tahsilat"), 123456,
+                                    QStringLiteral("2024-03-05T14:30:00"), QStringLiteral("kasa"));
+        data.service->save_user(QStringLiteral("ayse"), QStringLiteral("4826"));
+        data.db->transaction([](Connection& c) {
+            _audit_row(c, std::nullopt, QStringLiteral("Yeni işlem"), QStringLiteral("x"),
+                       std::nullopt, Json::object({{"yeni_alan", 5}, {"credit_limit", 250000}}));
+        });
+        MainWindow window(*data.service);
+        window.navigate(SETTINGS);
+        modal::set_next_responder([&](QDialog& dialog) {
+            auto* rows = dialog.findChild<QTableWidget*>("audit_rows");
+            auto* detail = dialog.findChild<QPlainTextEdit*>("audit_detail");
+            const auto row_of = [&](const QString& action) {
+                for (int row = 0; row < rows->rowCount(); ++row)
+                    if (rows->item(row, 2)->text() == action) return row;
+                return -1;
+            };
+            const int movement = row_of(QStringLiteral("Hareket eklendi"));
+            QVERIFY(movement >= 0);
+            rows->setCurrentCell(movement, 0);
+            const QString text = detail->toPlainText();
+            for (const char* line : {"Önceki değerler: —", "Yeni değerler:", "    Tür: Tahsilat",
+                                     "    Tutar: 1.234,56 TL", "    Tarih: 05.03.2024 14:30",
+                                     "    Açıklama: kasa", "Kredi limiti aşımı onaylandı: Hayır"})
+                QVERIFY2(text.split(u'\n').contains(QString::fromUtf8(line)), qPrintable(text));
+            QVERIFY2(text.startsWith(QStringLiteral(
+                         "Önceki değerler: —\nYeni değerler:\n    Tür: Tahsilat\n    Tutar:")),
+                     qPrintable(text));
+            for (const char* raw : {"amount", "123456", "after", "{", "false"})
+                QVERIFY2(!text.contains(QString::fromUtf8(raw)), qPrintable(text));
+            QVERIFY(rows->item(movement, 4)->text().contains(QStringLiteral("Tutar: 1.234,56 TL")));
+
+            click(dialog, "Teknik ayrıntıyı kopyala");
+            const QString copied = QGuiApplication::clipboard()->text();
+            QVERIFY2(copied.startsWith(QStringLiteral("{\"before\": null, \"after\": {")),
+                     qPrintable(copied));
+            QVERIFY(copied.contains(QStringLiteral("\"amount\": 123456")));
+
+            rows->setCurrentCell(row_of(QStringLiteral("Kullanıcı kaydedildi")), 0);
+            QCOMPARE(detail->toPlainText(),
+                     QStringLiteral("Kullanıcı adı: ayse\nRol: Kullanıcı\nAktif: Evet"));
+            rows->setCurrentCell(row_of(QStringLiteral("Yeni işlem")), 0);
+            QCOMPARE(detail->toPlainText(),
+                     QStringLiteral("Kredi limiti: 2.500,00 TL\nYeni alan: 5"));
             click(dialog, "Kapat");
         });
         QVERIFY(click(window, "Denetim kayıtlarını görüntüle"));

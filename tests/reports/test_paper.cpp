@@ -88,6 +88,45 @@ class TestPaper : public QObject {
         QVERIFY(page.contains(QRegularExpression("Kalan bakiye \\(devir dahil\\)\\s+1.234,56 TL")));
     }
 
+    // A period without movements says so in its table, between the header and the summary.
+    void empty_period_says_so_under_the_table_header() {
+        const QString path = pdf("bos-donem.pdf");
+        export_pdf(statement_of(0), paper_settings(), path);
+        const QString page = pdf_pages(path).value(0);
+        const QRegularExpression order(QStringLiteral(
+            "Bakiye\\s*\\n\\s*Bu dönemde hareket yok\\.\\s*\\n[\\s\\S]*Dönem toplam borç"));
+        QVERIFY2(page.contains(order), qPrintable(page));
+        const QString rows = pdf("dolu-donem.pdf");
+        export_pdf(statement_of(1), paper_settings(), rows);
+        QVERIFY(!pdf_pages(rows).value(0).contains(QStringLiteral("hareket yok")));
+    }
+
+    // Missing fields of the company and the customer leave no separator behind, on the first
+    // page or in the header of the later ones.
+    void missing_fields_leave_no_lone_separator() {
+        Settings settings = paper_settings();
+        settings["company"] = QString();
+        Statement statement = statement_of(100);
+        statement.customer.set("code", QString());
+        const QString path = pdf("eksik.pdf");
+        export_pdf(statement, settings, path);
+        const QStringList pages = pdf_pages(path);
+        QVERIFY(pages.size() >= 3);
+        QVERIFY(pages[0].contains(QRegularExpression(QStringLiteral("^\\s*ÇİĞDEM ŞAHİN Gıda\\s*$"),
+                                                     QRegularExpression::MultilineOption)));
+        for (qsizetype n = 1; n < pages.size(); ++n)
+            QVERIFY2(pages[n].contains(
+                         QRegularExpression(QStringLiteral("^\\s*Cari hesap ekstresi\\s*$"),
+                                            QRegularExpression::MultilineOption)),
+                     qPrintable(pages[n].left(300)));
+        static const QRegularExpression lone(QStringLiteral("^\\s*[·/]|[·/]\\s*$|[·/]\\s*[·/]"),
+                                             QRegularExpression::MultilineOption);
+        for (const QString& page : pages) {
+            const QString top = page.section(QStringLiteral("Tarih"), 0, 0);
+            QVERIFY2(!top.contains(lone), qPrintable(top));
+        }
+    }
+
     void parts_stand_at_their_fixed_positions() {
         const QString path = pdf("konum.pdf");
         export_pdf(statement_of(60), paper_settings(), path);
@@ -425,6 +464,26 @@ class TestPaper : public QObject {
         const QString with = pdf("logolu.pdf");
         export_pdf(statement_of(1), settings, with);
         QVERIFY(run_tool("pdfimages", {"-list", with}).count('\n') >= 3);
+    }
+
+    // The logo comes back out of the PDF pixel for pixel: stored without JPEG's loss.
+    void logo_is_stored_losslessly() {
+        QImage logo(120, 40, QImage::Format_RGB32);
+        for (int y = 0; y < logo.height(); ++y)
+            for (int x = 0; x < logo.width(); ++x)
+                logo.setPixel(x, y, (x / 2 + y / 2) % 2 ? qRgb(20, 60, 160) : qRgb(250, 250, 250));
+        Settings settings = paper_settings();
+        settings["logo"] = dir.filePath("desen.png");
+        QVERIFY(logo.save(settings["logo"]));
+        const QString path = pdf("desenli.pdf");
+        export_pdf(statement_of(1), settings, path);
+        const QStringList listed = run_tool("pdfimages", {"-list", path}).split(u'\n');
+        QVERIFY(listed.size() >= 3);
+        QVERIFY2(!listed[2].contains(QStringLiteral("jpeg")), qPrintable(listed[2]));
+        run_tool("pdfimages", {"-png", path, dir.filePath("cikan")});
+        const QImage out(dir.filePath("cikan-000.png"));
+        QCOMPARE(out.size(), logo.size());
+        QVERIFY(out.convertToFormat(QImage::Format_RGB32) == logo);
     }
 
     void page_range_draws_only_its_pages() {

@@ -10,7 +10,9 @@
 #include "ui/reports/statement_dialog.h"
 #include "ui/widgets.h"
 
+#include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -20,6 +22,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QTextTable>
 #include <QTimer>
@@ -27,6 +30,25 @@
 using namespace ledger_gui;
 
 namespace {
+
+// Where a save dialog proposes a bare file name: the user's documents, else home; never the
+// program's working folder.
+QString in_documents(const QString& name) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(QFileInfo(documents).isDir() ? documents : QDir::homePath()).filePath(name);
+}
+
+// The rows of a picture on which anything dark is drawn.
+int inked_rows(const QImage& image) {
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
 
 const QString NO_CUSTOMERS =
     QStringLiteral("Henüz cari yok. Cariler ekranından bir kayıt ekleyin.");
@@ -208,11 +230,11 @@ class ReportDialogsTest : public QObject {
         const QString filter = extension.toUpper() + " (*." + extension + ")";
         const QList<modal::Shown> shown = modal::take_shown();
         // The code "M/001" would name a folder; the dialog adds the extension itself.
-        QCOMPARE(shown,
-                 (QList{modal::Shown{modal::Kind::File, "Ekstreyi kaydet",
-                                     "Ekstre_M_001_2024-03-15." + extension, filter, extension},
-                        modal::Shown{modal::Kind::Information, "Bilgi",
-                                     "Ekstre kaydedildi:\n" + path, QString()}}));
+        QCOMPARE(shown, (QList{modal::Shown{modal::Kind::File, "Ekstreyi kaydet",
+                                            in_documents("Ekstre_M_001_2024-03-15." + extension),
+                                            filter, extension},
+                               modal::Shown{modal::Kind::Information, "Bilgi",
+                                            "Ekstre kaydedildi:\n" + path, QString()}}));
     }
 
     void a_pdf_starts_as_a_pdf() {
@@ -264,7 +286,8 @@ class ReportDialogsTest : public QObject {
         QVERIFY(QFileInfo(path).size() > 0);
         QCOMPARE(modal::take_shown(),
                  (QList{modal::Shown{modal::Kind::File, "Genel raporu kaydet",
-                                     "Genel_Rapor_2024-03-01_2024-03-31.csv", "CSV (*.csv)", "csv"},
+                                     in_documents("Genel_Rapor_2024-03-01_2024-03-31.csv"),
+                                     "CSV (*.csv)", "csv"},
                         modal::Shown{modal::Kind::Information, "Bilgi",
                                      "Rapor kaydedildi:\n" + path, QString()}}));
     }
@@ -364,7 +387,7 @@ class ReportDialogsTest : public QObject {
             label_starting(dialog, "Ekranda en yeni")->text().contains(QLocale().toString(total)));
         QVERIFY(dialog.findChild<QLabel*>("report_count")
                     ->text()
-                    .endsWith(QStringLiteral("| %1 hareket").arg(total)));
+                    .endsWith(QStringLiteral("| %1 hareket").arg(QLocale().toString(total))));
         dialog.findChild<QComboBox*>("report_kind")->setCurrentText("Ödeme");
         QCOMPARE(table.model()->rowCount(), 1);
         QVERIFY(!label_starting(dialog, "Ekranda en yeni")->isVisibleTo(&dialog));
@@ -490,13 +513,23 @@ class ReportDialogsTest : public QObject {
         Ledger shop;
         StatementDialog dialog(nullptr, *shop.service, shop.burak);
         int pages = 0;
+        int zoom_rows = 0;
+        int text_height = 0;
         modal::set_next_responder([&](QDialog& preview) {
             QApplication::processEvents();
             pages = preview.findChild<QPrintPreviewWidget*>()->pageCount();
+            // The zoom field shows its figure whole: the rows its text is drawn on.
+            preview.show();
+            QApplication::processEvents();
+            QLineEdit* zoom = preview.findChild<QComboBox*>()->lineEdit();
+            text_height = zoom->fontMetrics().capHeight();
+            zoom_rows = inked_rows(zoom->grab().toImage());
         });
         QVERIFY(click(dialog, "Baskı önizleme"));
         QCOMPARE(texts_of(boxes_of(modal::take_shown(), modal::Kind::Question)), QStringList());
         QCOMPARE(pages, 1);
+        QVERIFY2(zoom_rows >= text_height,
+                 qPrintable(QString("%1 < %2").arg(zoom_rows).arg(text_height)));
     }
 
     void the_chosen_page_range_is_what_is_printed_data() {

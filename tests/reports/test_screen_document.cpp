@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextTable>
@@ -157,6 +158,53 @@ class TestScreenDocument : public QObject {
         QVERIFY(document->toHtml().contains("<img"));
         QVERIFY(document->toHtml().contains("height=\"48\""));
         QVERIFY(!document->toHtml().contains(dir.path()));  // the path is not part of the markup
+    }
+
+    // A company or customer without some of its fields: what is there reads as before, and
+    // no separator is left standing on its own or at the edge of a line.
+    void missing_fields_leave_no_lone_separator_data() {
+        QTest::addColumn<QStringList>("blank_company");
+        QTest::addColumn<QStringList>("blank_customer");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("nothing but names")
+            << QStringList{"address", "phone", "email", "tax"}
+            << QStringList{"code",  "address",    "district",  "city",
+                           "phone", "tax_office", "tax_number"}
+            << QStringList{"ÇİĞDEM ŞAHİN Gıda"};
+        QTest::newRow("tax number alone")
+            << QStringList{"phone"} << QStringList{"address", "district", "phone", "tax_office"}
+            << QStringList{"info@ornek.com.tr", "Ankara", "Vergi: 9876543210"};
+        QTest::newRow("no city, no phone")
+            << QStringList{"email"} << QStringList{"city", "phone"}
+            << QStringList{"0312 555 11 22", "Kızılay Mah. 3. Sokak Çankaya",
+                           "Vergi: Kavaklıdere / 9876543210"};
+        QTest::newRow("no title, no company")
+            << QStringList{"company"} << QStringList{"title", "tax_number"}
+            << QStringList{"C-001", "0532 000 00 00 · Vergi: Kavaklıdere"};
+    }
+    void missing_fields_leave_no_lone_separator() {
+        QFETCH(QStringList, blank_company);
+        QFETCH(QStringList, blank_customer);
+        QFETCH(QStringList, lines);
+        Settings settings = paper_settings();
+        for (const QString& key : blank_company) settings[key] = QString();
+        Statement statement = statement_of(1);
+        for (const QString& column : blank_customer) statement.customer.set(column, QString());
+        const QString text = reports::document(statement, settings)->toPlainText();
+        const QStringList shown = text.split(u'\n');
+        for (const QString& line : lines) QVERIFY2(shown.contains(line), qPrintable(text));
+        static const QRegularExpression lone(
+            QStringLiteral("^\\s*[·/]|[·/:]\\s*$|[·/]\\s*[·/]|Vergi:\\s*[/·]"));
+        for (const QString& line : shown) QVERIFY2(!line.contains(lone), qPrintable(line));
+    }
+
+    void empty_period_says_so() {
+        const QString empty = reports::document(statement_of(0), paper_settings())->toPlainText();
+        QVERIFY2(empty.contains(QStringLiteral("Bu dönemde hareket yok.")), qPrintable(empty));
+        QVERIFY(empty.indexOf("Bakiye") < empty.indexOf("Bu dönemde hareket yok."));
+        QVERIFY(empty.indexOf("Bu dönemde hareket yok.") < empty.indexOf("Dönem toplam borç"));
+        const QString full = reports::document(statement_of(1), paper_settings())->toPlainText();
+        QVERIFY(!full.contains(QStringLiteral("Bu dönemde hareket yok.")));
     }
 };
 

@@ -297,6 +297,35 @@ class WidgetsTest : public QObject {
         QVERIFY(date->date() == before || date->date() == after);
         QVERIFY(moment->date() == before || moment->date() == after);
     }
+
+    // A field that cannot be changed is drawn greyed, not white like one that can.
+    void disabled_fields_look_disabled_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("date") << 0;
+        QTest::newRow("date and time") << 1;
+        QTest::newRow("text") << 2;
+    }
+    void disabled_fields_look_disabled() {
+        QFETCH(int, kind);
+        const auto make = [kind]() -> std::unique_ptr<QWidget> {
+            if (kind == 0) return std::unique_ptr<QWidget>(date_edit(QStringLiteral("2024-03-05")));
+            if (kind == 1)
+                return std::unique_ptr<QWidget>(
+                    datetime_edit(QStringLiteral("2024-03-05T10:00:00")));
+            return std::unique_ptr<QWidget>(line(QStringLiteral("metin")));
+        };
+        const auto background = [](QWidget& field) {
+            field.resize(220, 36);
+            field.ensurePolished();
+            // Inside the frame, left of the text.
+            return QColor(field.grab().toImage().pixel(3, field.height() / 2));
+        };
+        const std::unique_ptr<QWidget> enabled = make();
+        const std::unique_ptr<QWidget> disabled = make();
+        disabled->setEnabled(false);
+        QCOMPARE(background(*enabled), QColor(Qt::white));
+        QCOMPARE(background(*disabled), QColor("#eef1f5"));
+    }
 };
 
 QTEST_MAIN(WidgetsTest)

@@ -10,13 +10,16 @@
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QHorizontalBarSeries>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
+
+#include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zembra {
 namespace {
@@ -41,7 +44,8 @@ QChart* styled_chart(QChartView& view) {
     auto* chart = new QChart;
     // The chart lies on the card or dialog it is shown in.
     chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(4, 4, 4, 4));
+    // Room on the right for the half of the last amount label that stands past the plot.
+    chart->setMargins(QMargins(4, 4, 24, 4));
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setLocalizeNumbers(true);
     chart->setLocale(QLocale(QLocale::Turkish, QLocale::Turkey));
@@ -65,20 +69,57 @@ void style_axis(QAbstractAxis* axis, bool grid) {
     axis->setGridLineColor(GRID);
 }
 
-QValueAxis* amount_axis() {
-    auto* axis = new QValueAxis;
-    axis->setLabelFormat(QStringLiteral("%.0f"));
+// An amount axis whose labels stand on its grid lines, each in the short form.
+QCategoryAxis* amount_axis() {
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     style_axis(axis, true);
     return axis;
 }
 
-// From the lowest to the highest value, zero always in sight.
-void set_amount_range(QValueAxis* axis, double low, double high) {
+// The short labels of the grid lines, with as many places as keep them apart.
+QStringList amount_labels(const QList<double>& lines, const QString& currency) {
+    QStringList labels;
+    for (int decimals = 1; decimals <= 3; ++decimals) {
+        labels.clear();
+        for (double line : lines)
+            labels << compact_money(std::llround(line * 100.0), currency, decimals);
+        if (QSet<QString>(labels.begin(), labels.end()).size() == labels.size()) break;
+    }
+    return labels;
+}
+
+// Enough grid lines for the chart's height: a label squeezed between two lines is cut to "…".
+constexpr int MOST_LINES = 6;
+// The card's line is a strip: three lines at most.
+constexpr int BALANCE_LINES = 3;
+
+// From the lowest to the highest value, zero always in sight; a label on every grid line, at
+// most `most_lines` of them.
+void set_amount_range(QCategoryAxis* axis, double low, double high, const QString& currency,
+                      int most_lines = MOST_LINES) {
     low = std::min(low, 0.0);
     high = std::max(high, 0.0);
     if (high - low < 1.0) high = low + 1.0;
     axis->setRange(low, high);
     axis->applyNiceNumbers();
+    // Fewer lines: every second (or third) of the nice ones, the top raised to stay on one.
+    const int nice_steps = std::max(axis->tickCount(), 2) - 1;
+    const int skip = (nice_steps + most_lines - 2) / (most_lines - 1);
+    const int steps = (nice_steps + skip - 1) / skip;
+    if (skip > 1) {
+        const double step = (axis->max() - axis->min()) / nice_steps * skip;
+        axis->setRange(axis->min(), axis->min() + step * steps);
+        axis->setTickCount(steps + 1);
+    }
+    for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+    QList<double> lines;
+    const int count = std::max(axis->tickCount(), 2);
+    for (int i = 0; i < count; ++i)
+        lines << axis->min() + (axis->max() - axis->min()) * i / (count - 1);
+    const QStringList labels = amount_labels(lines, currency);
+    axis->setStartValue(axis->min());
+    for (qsizetype i = 0; i < lines.size(); ++i) axis->append(labels[i], lines[i]);
 }
 
 // The series and its axes, made once; each update only replaces the values.
@@ -149,7 +190,7 @@ void VolumeChart::show_buckets(const std::vector<VolumeBucket>& buckets) {
     replace_values(collections_, collections);
     months_->clear();
     months_->append(captions);
-    set_amount_range(amounts_, 0, high);
+    set_amount_range(amounts_, 0, high, currency_);
     chart()->setTitle(buckets.empty() ? QStringLiteral("Bu dönemde hareket yok.") : QString());
 }
 
@@ -201,7 +242,7 @@ void AgingChart::show_totals(const ledger::Aging& totals) {
     for (const auto group : {ledger::AgeGroup::Due0To30, ledger::AgeGroup::Late31To60,
                              ledger::AgeGroup::Late61To90, ledger::AgeGroup::LateOver90})
         open_->selectBar(bar_of(group));
-    set_amount_range(amounts_, 0, high);
+    set_amount_range(amounts_, 0, high, currency_);
     chart()->setTitle(totals.total() == 0 ? QStringLiteral("Açık borç yok.") : QString());
 }
 
@@ -222,7 +263,10 @@ BalanceChart::BalanceChart(const QString& currency, QWidget* parent)
             });
         if (near == plotted.end()) return;
         // Points 2k-1 and 2k are the corner and the new balance of day k.
-        const BalancePoint& point = points_[static_cast<size_t>(near - plotted.begin() + 1) / 2];
+        // A single day is drawn as a level line across it.
+        const size_t index =
+            std::min(static_cast<size_t>(near - plotted.begin() + 1) / 2, points_.size() - 1);
+        const BalancePoint& point = points_[index];
         show_tip(this, shown,
                  point.day.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" · Bakiye: ") +
                      money(point.balance, currency_));
@@ -256,11 +300,16 @@ void BalanceChart::show_points(const std::vector<BalancePoint>& points) {
         low = std::min(low, value);
         high = std::max(high, value);
     }
+    // An account's first day is one point, which no line joins: its balance is drawn across
+    // the day instead.
+    if (plotted.size() == 1) plotted.append({first_midnight + 86400000.0, plotted.first().y()});
     line_->replace(plotted);
     const QDate first = points.empty() ? clock::now().date() : points.front().day;
-    const QDate last = points.empty() ? first : points.back().day;
-    days_->setRange(first.startOfDay(), (last > first ? last : first.addDays(1)).startOfDay());
-    set_amount_range(amounts_, low, high);
+    const QDate last = points.empty() ? first : std::max(points.back().day, first.addDays(1));
+    days_->setRange(first.startOfDay(), last.startOfDay());
+    // No more labels than days: two labels within one day would repeat its date.
+    days_->setTickCount(static_cast<int>(std::clamp<qint64>(first.daysTo(last) + 1, 2, 6)));
+    set_amount_range(amounts_, low, high, currency_, BALANCE_LINES);
 }
 
 }  // namespace zembra

@@ -9,14 +9,15 @@
 
 class QBarCategoryAxis;
 class QBarSet;
+class QCategoryAxis;
 class QDateTimeAxis;
 class QLineSeries;
-class QValueAxis;
 
 namespace zembra {
 
 // The charts of the reports page and the customer card, in the theme's colours and font. Each
-// plots amounts in the currency's units and tells the kuruş-exact figure in a tool tip.
+// plots amounts in the currency's units, labels its amount axis in the short form (850 B TL,
+// 7,2 Mr TL) and tells the kuruş-exact figure in a tool tip.
 
 // Sales on account against collections, a pair of bars per month (or year).
 class VolumeChart : public QChartView {
@@ -33,7 +34,7 @@ class VolumeChart : public QChartView {
     QBarSet* sales_ = nullptr;
     QBarSet* collections_ = nullptr;
     QBarCategoryAxis* months_ = nullptr;
-    QValueAxis* amounts_ = nullptr;
+    QCategoryAxis* amounts_ = nullptr;
 };
 
 // The open amounts by lateness, one bar per group; the late groups in the warning colour.
@@ -50,7 +51,7 @@ class AgingChart : public QChartView {
     QString currency_;
     ledger::Aging totals_;
     QBarSet* open_ = nullptr;
-    QValueAxis* amounts_ = nullptr;
+    QCategoryAxis* amounts_ = nullptr;
 };
 
 // One account's balance at the end of each day with movements.
@@ -66,7 +67,7 @@ class BalanceChart : public QChartView {
     std::vector<BalancePoint> points_;
     QLineSeries* line_ = nullptr;
     QDateTimeAxis* days_ = nullptr;
-    QValueAxis* amounts_ = nullptr;
+    QCategoryAxis* amounts_ = nullptr;
 };
 
 // An amount in kuruş as the charts plot it.

@@ -16,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace zembra {
@@ -269,8 +270,11 @@ void ImportDialog::commit() {
                   [&] { report = importer::commit_import(s_, *source_, reviewed, merge); });
     report_ = std::move(report);
     changed_ = true;
-    output_->appendPlainText(QStringLiteral("\nAKTARIM TAMAMLANDI\n") +
-                             report_->json().dump_indented(2));
+    output_->appendPlainText(QStringLiteral("\nAKTARIM TAMAMLANDI\n") + report_text());
+    // The outcome in sight rather than the top of the preview above it.
+    output_->moveCursor(QTextCursor::End);
+    output_->find(QStringLiteral("AKTARIM TAMAMLANDI"), QTextDocument::FindBackward);
+    output_->moveCursor(QTextCursor::StartOfLine);
     info(this, QStringLiteral("Aktarıldı: %1 cari, %2 hareket. Hata: 0.\nYedek: %3")
                    .arg(report_->summary.aktarilan_cari)
                    .arg(report_->summary.aktarilan_hareket)
@@ -284,6 +288,10 @@ void ImportDialog::save_report() {
                                                QStringLiteral("Metin (*.txt)"));
     if (path.isEmpty()) return;
     QString text = output_->toPlainText();
+    // The technical form for the service desk, with the skipped rows in the file's order.
+    if (report_)
+        text += QStringLiteral("\n\nTEKNİK AYRINTI (teknik servis için)\n") +
+                report_->json().dump_indented(2);
     text.replace(u'\n', QStringLiteral("\r\n"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF") != 3 ||

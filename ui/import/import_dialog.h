@@ -53,6 +53,8 @@ class ImportDialog : public QDialog {
     void apply_target_company();
     void store_mappings();
     QString preview_text() const;
+    // The last report as a person reads it; the technical form stays in the saved report.
+    QString report_text() const;
     QString customer_title(qint64 id) const;
 
     Service& s_;

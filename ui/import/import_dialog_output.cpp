@@ -12,7 +12,56 @@ QString tl(qint64 amount) {
     return money(amount, QStringLiteral("TL"));
 }
 
+QString debit_credit(const importer::Totals& totals) {
+    return QStringLiteral("Borç %1 / Alacak %2").arg(tl(totals.first), tl(totals.second));
+}
+
 }  // namespace
+
+QString ImportDialog::report_text() const {
+    const importer::ImportReport& r = *report_;
+    const importer::Summary& s = r.summary;
+    QStringList lines;
+    lines << QStringLiteral("Kaynak dosya: ") + r.kaynak
+          << QStringLiteral("Aktarılan: %1 cari / %2 hareket")
+                 .arg(s.aktarilan_cari)
+                 .arg(s.aktarilan_hareket)
+          << QStringLiteral("Atlanan: %1 cari / %2 hareket — Mükerrer: %3")
+                 .arg(s.atlanan_cari)
+                 .arg(s.atlanan_hareket)
+                 .arg(s.mukerrer)
+          << QStringLiteral("Kaynaktaki geçerli hareketler: Borç %1 / Alacak %2")
+                 .arg(tl(s.kaynak_borc_kurus), tl(s.kaynak_alacak_kurus))
+          << QStringLiteral("Aktarılan hareketler: Borç %1 / Alacak %2")
+                 .arg(tl(s.aktarim_borc_kurus), tl(s.aktarim_alacak_kurus))
+          << QStringLiteral("Fark (atlananlar): Borç %1 / Alacak %2")
+                 .arg(tl(s.fark_borc_kurus), tl(s.fark_alacak_kurus))
+          << QStringLiteral("Veri dosyasındaki toplam, aktarımdan önce: ") +
+                 debit_credit(r.hedef_once)
+          << QStringLiteral("Veri dosyasındaki toplam, aktarımdan sonra: ") +
+                 debit_credit(r.hedef_sonra)
+          << QStringLiteral("Güvenlik yedeği: ") + r.yedek
+          << QStringLiteral("Atlanan tablolar: ") +
+                 (r.atlanan_tablolar.isEmpty() ? QStringLiteral("yok")
+                                               : r.atlanan_tablolar.join(QStringLiteral(", ")))
+          << QStringLiteral("Atlanan kayıt: %1").arg(r.atlananlar.size());
+    std::vector<std::pair<QString, qint64>> reasons;
+    for (const importer::Issue& issue : r.atlananlar) {
+        auto found = std::find_if(reasons.begin(), reasons.end(),
+                                  [&](const auto& entry) { return entry.first == issue.neden; });
+        if (found == reasons.end())
+            reasons.emplace_back(issue.neden, 1);
+        else
+            ++found->second;
+    }
+    for (const auto& [reason, count] : reasons)
+        lines << QStringLiteral("    ") + reason + QStringLiteral(": ") + QString::number(count);
+    lines << QStringLiteral("Kaynak dosyanın SHA-256 özeti: ") + r.sha256
+          << QStringLiteral(
+                 "Raporun tamamı, teknik ayrıntılarıyla birlikte, “Raporu TXT kaydet” "
+                 "ile metin dosyası olarak kaydedilebilir.");
+    return lines.join(u'\n');
+}
 
 QString ImportDialog::customer_title(qint64 id) const {
     if (id < 0) {

@@ -5,10 +5,10 @@
 #include "core/periods.h"
 #include "reports/export.h"
 #include "reports/file_name.h"
-#include "ui/reports/report_output.h"
 #include "reports/reports.h"
 #include "ui/keyed_table.h"
 #include "ui/long_work.h"
+#include "ui/reports/report_output.h"
 #include "ui/widgets.h"
 
 #include <QDateEdit>
@@ -184,9 +184,9 @@ void CompanyReportDialog::fill_detail(const CompanyReport& report) {
         QStringLiteral("Ekranda en yeni %1 hareket gösteriliyor; PDF, Excel, CSV "
                        "ve yazdırma dönemin tüm %2 hareketini içerir.")
             .arg(locale.toString(reports::SCREEN_ROWS), locale.toString(report.row_count)));
-    count_->setText(QStringLiteral("%1 — %2 | Detay filtresi: %3 | %4 hareket")
-                        .arg(report.start, report.end, report.kind_filter)
-                        .arg(report.row_count));
+    count_->setText(
+        QStringLiteral("%1 — %2 | Detay filtresi: %3 | %4 hareket")
+            .arg(report.start, report.end, report.kind_filter, locale.toString(report.row_count)));
 }
 
 void CompanyReportDialog::export_file(const QString& extension) {

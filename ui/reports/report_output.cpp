@@ -7,11 +7,14 @@
 #include "ui/widgets.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPageRanges>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QStandardPaths>
 
 namespace zembra::reports {
 
@@ -19,10 +22,19 @@ QString file_filter(const QString& extension) {
     return QStringLiteral("%1 (*.%2)").arg(extension.toUpper(), extension);
 }
 
+QString save_folder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
 QString save_path(QWidget* parent, const QString& caption, const QString& proposed,
                   const QString& extension) {
-    QString path =
-        modal::save_file_name(parent, caption, proposed, file_filter(extension), extension);
+    // A bare name would open the dialog in the program's working folder, somewhere under the
+    // installation, rather than where a user keeps documents.
+    const QString start =
+        QFileInfo(proposed).isRelative() ? QDir(save_folder()).filePath(proposed) : proposed;
+    QString path = modal::save_file_name(parent, caption, start, file_filter(extension), extension);
     if (path.isEmpty()) return path;
     if (!path.endsWith(u'.' + extension, Qt::CaseInsensitive)) path += u'.' + extension;
     return path;

@@ -21,9 +21,13 @@ inline constexpr int PAGES_WITHOUT_QUESTION = 200;
 // The save dialog's one file type for an extension: "PDF (*.pdf)".
 QString file_filter(const QString& extension);
 
-// Asks where to save a file of this extension, proposing `proposed`; empty when the user
-// cancelled. The dialog adds the extension itself, so that it asks before replacing the file
-// that will really be written; a name that still comes back without it gets it here.
+// The folder a save dialog opens in for a bare file name: the user's documents, or home.
+QString save_folder();
+
+// Asks where to save a file of this extension, proposing `proposed` (a bare name in
+// `save_folder`); empty when the user cancelled. The dialog adds the extension itself, so that it
+// asks before replacing the file that will really be written; a name that still comes back without
+// it gets it here.
 QString save_path(QWidget* parent, const QString& caption, const QString& proposed,
                   const QString& extension);
 
