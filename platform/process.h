@@ -37,7 +37,9 @@ bool start_detached(const QString& program, const QStringList& arguments,
 void set_application_id(const QString& id);
 
 // True while some other process holds the lock of the lock file at `path`, without taking or
-// disturbing it. A missing file is not held.
+// disturbing it. A missing file is not held. Where the kernel's lock table cannot be read it
+// opens the file for a moment: only for lock files (flock locks stay with their own open file,
+// so closing another descriptor leaves them), never the data file, whose SQLite locks would go.
 bool lock_file_held(const QString& path);
 
 }  // namespace zembra::platform
